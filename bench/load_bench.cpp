@@ -1,7 +1,12 @@
-// Timings of loading, cell extraction, search and record lookup over generated data files.
+// Timings of loading, cell extraction, search, record lookup and the command line over generated
+// data files of 8,000 and 80,000 records (fixed seeds), written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,6 +15,8 @@
 #include "browse/search.h"
 #include "loader/row_extraction.h"
 #include "loader/weapon_table_loader.h"
+#include "platform/file_read.h"
+#include "platform/file_system.h"
 #include "sample_data.h"
 #include "text/encoding.h"
 
@@ -18,73 +25,98 @@ namespace {
 
 constexpr std::size_t kRecords = 8000;         // about 40 MB
 constexpr std::size_t kLargeRecords = 80'000;  // about 400 MB
+constexpr std::uint32_t kSeed = 318;
 
-// Generated files, made on first use and kept for the benchmarks after it, so that a file is only
-// made when a benchmark that reads it is selected.
-const std::string& sampleFile(std::size_t records, bool crlf) {
-    static std::map<std::pair<std::size_t, bool>, std::string> files;
-    auto [it, made] = files.try_emplace({records, crlf});
-    if (made) {
-        SampleOptions options;
-        options.records = records;
-        options.crlf = crlf;
-        it->second = generateSampleLta(options);
+// The generated data files, each written on first use, so that only the files of the selected
+// benchmarks are made; removed when the program ends.
+class SampleFiles {
+public:
+    ~SampleFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
     }
-    return it->second;
+
+    const std::filesystem::path& path(std::size_t records, bool crlf) {
+        auto [it, made] = files_.try_emplace({records, crlf});
+        if (made) {
+            std::filesystem::create_directories(folder_);
+            SampleOptions options;
+            options.records = records;
+            options.seed = kSeed;
+            options.crlf = crlf;
+            const std::string bytes = generateSampleLta(options);
+            it->second = folder_ / (std::to_string(records) + (crlf ? "-crlf.lta" : "-lf.lta"));
+            std::ofstream(it->second, std::ios::binary)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        return it->second;
+    }
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("qm318-bench-" + std::to_string(::getpid()));
+    std::map<std::pair<std::size_t, bool>, std::filesystem::path> files_;
+};
+
+SampleFiles& sampleFiles() {
+    static SampleFiles files;
+    return files;
 }
 
-const WeaponTablePtr& sampleTable() {
-    static const WeaponTablePtr table = buildWeaponTable(sampleFile(kRecords, false));
+const WeaponTablePtr& sampleTable(std::size_t records) {
+    static std::map<std::size_t, WeaponTablePtr> tables;
+    WeaponTablePtr& table = tables[records];
+    if (!table) table = loadWeaponTableFile(sampleFiles().path(records, true)).table;
     return table;
 }
 
-void BM_Load(benchmark::State& state, std::size_t records, bool crlf) {
-    const std::string& file = sampleFile(records, crlf);
+// The whole load of a file on disk (from the page cache after the first run), as the window and
+// the command line make it.
+void BM_LoadFile(benchmark::State& state, std::size_t records, bool crlf) {
+    const std::filesystem::path& file = sampleFiles().path(records, crlf);
     std::size_t rows = 0;
     for (auto _ : state) {
-        // The loader takes the bytes by value; the copy stands in for reading the file.
+        LoadResult result = loadWeaponTableFile(file);
+        rows = result.table->rowCount();
+        benchmark::DoNotOptimize(result);
         state.PauseTiming();
-        TextBuffer bytes(file);
-        state.ResumeTiming();
-
-        WeaponTablePtr table = buildWeaponTable(std::move(bytes));
-        rows = table->rowCount();
-        benchmark::DoNotOptimize(table);
-
-        state.PauseTiming();
-        table.reset();  // freeing the old table is not part of a load
+        result.table.reset();  // freeing the old table is not part of a load
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(file)));
     state.SetItemsProcessed(state.iterations() * std::int64_t(rows));
 }
-BENCHMARK_CAPTURE(BM_Load, 8000_lf, kRecords, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Load, 8000_crlf, kRecords, true)->Unit(benchmark::kMillisecond);
-// Each run copies and converts about 400 MB: a few iterations give a steady figure.
-BENCHMARK_CAPTURE(BM_Load, 80000_lf, kLargeRecords, false)
+BENCHMARK_CAPTURE(BM_LoadFile, 8000_crlf, kRecords, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadFile, 8000_lf, kRecords, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadFile, 80000_crlf, kLargeRecords, true)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LoadFile, 80000_lf, kLargeRecords, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
-// The load's first two stages on their own, to see where a load spends its time.
-void BM_PrepareText(benchmark::State& state, bool crlf) {
-    const std::string& file = sampleFile(kRecords, crlf);
+// `qm318 table FILE > /dev/null`, the whole process.
+void BM_CliTable(benchmark::State& state, std::size_t records, bool crlf) {
+    const std::string file = sampleFiles().path(records, crlf).string();
     for (auto _ : state) {
-        state.PauseTiming();
-        TextBuffer bytes(file);
-        state.ResumeTiming();
-        TextBuffer text = prepareTableText(std::move(bytes));
-        benchmark::DoNotOptimize(text);
-        state.PauseTiming();
-        text = {};
-        state.ResumeTiming();
+        if (runAndWait({QM318_CLI_PATH, "table", file}) != 0) {
+            state.SkipWithError("qm318 table failed");
+            return;
+        }
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(file.size()));
 }
-BENCHMARK_CAPTURE(BM_PrepareText, 8000_lf, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PrepareText, 8000_crlf, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CliTable, 8000_crlf, kRecords, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CliTable, 8000_lf, kRecords, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_CliTable, 80000_crlf, kLargeRecords, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
-// The one-pass extraction and the one-regular-expression-per-column reference over the same
-// weapon blocks, so the two can be compared.
+// The load's stages on their own, over the 8,000-record file, to see where a load spends its time.
 struct PreparedBlocks {
     TextBuffer text;
     std::vector<TextSpan> blocks;
@@ -96,7 +128,10 @@ struct PreparedBlocks {
 
 const PreparedBlocks& preparedBlocks() {
     static const PreparedBlocks prepared = [] {
-        PreparedBlocks p{prepareTableText(TextBuffer(sampleFile(kRecords, false))), {}};
+        std::error_code error;
+        PreparedBlocks p{
+            prepareTableText(*readWholeFileToBuffer(sampleFiles().path(kRecords, false), error)),
+            {}};
         p.blocks = splitWeaponBlocks(p.text.view());
         return p;
     }();
@@ -108,6 +143,21 @@ void reportBlocks(benchmark::State& state, const PreparedBlocks& prepared) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(prepared.blocks.size()));
 }
 
+void BM_PrepareText(benchmark::State& state, bool crlf) {
+    const std::filesystem::path& file = sampleFiles().path(kRecords, crlf);
+    std::error_code error;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<TextBuffer> bytes = readWholeFileToBuffer(file, error, SIZE_MAX, 4096);
+        state.ResumeTiming();
+        TextBuffer text = prepareTableText(std::move(*bytes));
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(std::filesystem::file_size(file)));
+}
+BENCHMARK_CAPTURE(BM_PrepareText, 8000_crlf, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PrepareText, 8000_lf, false)->Unit(benchmark::kMillisecond);
+
 void BM_SplitBlocks(benchmark::State& state) {
     const PreparedBlocks& prepared = preparedBlocks();
     for (auto _ : state) {
@@ -118,6 +168,8 @@ void BM_SplitBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitBlocks)->Unit(benchmark::kMillisecond);
 
+// The one-pass extraction and the one-regular-expression-per-column reference over the same
+// weapon blocks, both on one thread.
 void BM_ExtractOnePass(benchmark::State& state) {
     const PreparedBlocks& prepared = preparedBlocks();
     for (auto _ : state) {
@@ -144,8 +196,9 @@ void BM_ExtractReference(benchmark::State& state) {
 // 32 regular expressions per block make one pass take seconds.
 BENCHMARK(BM_ExtractReference)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One keystroke's filter over the 80,000-row table.
 void BM_Search(benchmark::State& state, SearchType type, std::string_view queryUtf8) {
-    const WeaponTablePtr& table = sampleTable();
+    const WeaponTablePtr& table = sampleTable(kLargeRecords);
     const std::string query = utf8ToGbk(queryUtf8);
     std::size_t matches = 0;
     for (auto _ : state) {
@@ -156,12 +209,17 @@ void BM_Search(benchmark::State& state, SearchType type, std::string_view queryU
     state.SetItemsProcessed(state.iterations() * std::int64_t(table->rowCount()));
     state.counters["matches"] = double(matches);
 }
-BENCHMARK_CAPTURE(BM_Search, name_ascii, SearchType::Name, "m4")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Search, name_chinese, SearchType::Name, "黑龙")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Search, index, SearchType::Index, "123")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Search, name_ascii_80000, SearchType::Name, "m4")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, name_chinese_80000, SearchType::Name, "黑龙")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, index_80000, SearchType::Index, "123")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, pv_model_80000, SearchType::PvModel, "ak47")
+    ->Unit(benchmark::kMillisecond);
 
+// The focused row's record in the 80,000-row table, as the detail box gets it.
 void BM_RecordLookup(benchmark::State& state) {
-    const WeaponTablePtr& table = sampleTable();
+    const WeaponTablePtr& table = sampleTable(kLargeRecords);
     const std::size_t row = table->rowCount() / 2;
     for (auto _ : state) {
         std::string_view record = table->recordText(row);

@@ -32,6 +32,15 @@ constexpr std::array<std::size_t, 18> kFileColumns = {13, 14, 15, 16, 17, 18, 19
 constexpr std::array<std::string_view, 2> kMarkerFiles = {"DUST2.DAT",
                                                           "Models\\CHARACTER\\M-MOTION.LTB"};
 
+// Names on disk in UTF-8, whatever the platform's own form of a path (UTF-16 on Windows).
+fs::path utf8Path(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+std::string utf8Of(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 // The names of a GBK path in UTF-8, as the tool's file layer reads them; nothing when a name
 // cannot be one name of a real path or there is no name at all.
 std::optional<std::vector<std::string>> utf8Names(std::string_view gbkPath) {
@@ -148,7 +157,8 @@ public:
             std::string childKey = keyOf(names, i + 1);
             if (!folders_.contains(childKey)) {
                 Folder& parent = folders_.at(folderKey);
-                const fs::path child = parent.real / entryFor(parent, names[i], childKey, respell);
+                const fs::path child =
+                    parent.real / utf8Path(entryFor(parent, names[i], childKey, respell));
                 if (fs::exists(child) && !fs::is_directory(child)) return false;
                 fs::create_directory(child);
                 folders_.emplace(childKey, Folder{child, listing(child)});
@@ -157,7 +167,7 @@ public:
         }
 
         Folder& folder = folders_.at(folderKey);
-        const fs::path file = folder.real / entryFor(folder, names.back(), key, respell);
+        const fs::path file = folder.real / utf8Path(entryFor(folder, names.back(), key, respell));
         if (fs::is_directory(file)) return false;
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
@@ -181,7 +191,7 @@ private:
     static std::unordered_map<std::string, std::string> listing(const fs::path& folder) {
         std::unordered_map<std::string, std::string> entries;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-            std::string name = entry.path().filename().native();
+            std::string name = utf8Of(entry.path().filename());
             auto [it, added] = entries.try_emplace(lowerAscii(name), name);
             // std::string compares bytes as unsigned char, which gives byte order.
             if (!added && name < it->second) it->second = std::move(name);

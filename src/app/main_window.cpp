@@ -43,12 +43,6 @@ std::filesystem::path dataFileIn(const std::filesystem::path& programFolder) {
     return programFolder / "QM318.LTA";
 }
 
-// Runs Debian's unix2dos on the data file, as the tool always has at a load. Whether it ran does
-// not matter for the table: the load converts line breaks the same way in memory.
-void convertDataFile(const std::filesystem::path& dataFile) {
-    runAndWait({"unix2dos", "-q", dataFile.string()}, {"LC_ALL=C.UTF-8"});
-}
-
 // Qt shows a lone CR as a character of its own; the record keeps its CR LF line breaks.
 QString forDisplay(QString value) {
     return value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -60,10 +54,11 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)), tasks_(new GuiTaskQueue(this)) {
     setObjectName(QStringLiteral("窗口程序集_启动窗口"));
     setWindowTitle(text(texts::kDesignedCaption));
-    // The controls were laid out for the 12-pixel SimSun of Chinese Windows.
+    // The controls were laid out for the 12-pixel SimSun of Chinese Windows; the others stand in
+    // where it is missing (Linux, a Windows without SimSun).
     QFont font;
     font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei")});
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei")});
     font.setPixelSize(12);
     setFont(font);
     createControls();
@@ -145,7 +140,7 @@ void MainWindow::createControls() {
     recordBox_->setPalette(recordPalette);
     QFont recordFont;
     recordFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                            QStringLiteral("Noto Sans CJK SC")});
+                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")});
     recordFont.setPixelSize(14);
     recordBox_->setFont(recordFont);
     place(recordBox_, "编辑框临时1", 1153, 0, 472, 800);
@@ -302,7 +297,8 @@ void MainWindow::loadData() {
                 progressBar_->setValue(int(done));
             });
         };
-        LoadResult result = loadAndConvertDataFile(dataFile, showProgress, convertDataFile, limits);
+        LoadResult result =
+            loadAndConvertDataFile(dataFile, showProgress, platformDataFileConverter(), limits);
         // A file that vanished or cannot be read gives the table of an empty text.
         WeaponTablePtr table = result.table ? result.table : buildWeaponTable(std::string_view());
         tasks_->post([this, table = std::move(table), error = result.error] {

@@ -1,6 +1,7 @@
 // The export command of the main window: its checks, the folder dialog and the jobs it starts.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +25,8 @@ QString MainWindow::chooseExportFolder() {
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().constFirst();
+    // In the system's own form, as the user sees it (backslashes on Windows).
+    return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }
 
 void MainWindow::exportSelected() {

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/main_window.h"
 
@@ -20,7 +21,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY]\n", stderr);
         return 2;
     }
-    qm318::MainWindow window(argv[1]);
+    qm318::MainWindow window(
+        std::filesystem::path(QString::fromLocal8Bit(argv[1]).toStdU16String()));
     if (!window.startUp()) return 1;
     window.show();
 

@@ -28,13 +28,24 @@ std::string describe(const LoadResult& result) {
     return {};
 }
 
+// A path given on the command line, which arrives as UTF-8 (on Windows through the program's
+// manifest): on Linux its bytes as they are, on Windows its UTF-16 form.
+std::filesystem::path pathOfArgument(const std::string& utf8) {
+    try {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    } catch (const std::exception&) {
+        return std::filesystem::path(utf8);
+    }
+}
+
 // The table of the data file, or null after one line on err.
 WeaponTablePtr loadOrReport(const std::string& file, std::ostream& err) {
     ProgressBar bar;
     LoadLimits limits;
     limits.mapUnchangedFile = true;  // main() reports a truncation meanwhile
     const LoadResult result = loadWeaponTableFile(
-        file, [&bar](std::size_t done, std::size_t total) { bar.update(done, total); }, limits);
+        pathOfArgument(file),
+        [&bar](std::size_t done, std::size_t total) { bar.update(done, total); }, limits);
     if (!result.table) err << "qm318: " << file << ": " << describe(result) << '\n';
     return result.table;
 }
@@ -122,12 +133,13 @@ std::vector<std::uint32_t> rowsToExport(const WeaponTablePtr& table, const Expor
 
 int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
     std::error_code error;
-    if (!std::filesystem::is_directory(options.rezFolder, error)) {
+    if (!std::filesystem::is_directory(pathOfArgument(options.rezFolder), error)) {
         err << "qm318: --rez " << options.rezFolder << ": not a folder\n";
         return kExitBadInput;
     }
-    std::filesystem::create_directories(options.outFolder, error);
-    if (!std::filesystem::is_directory(options.outFolder, error)) {
+    const std::filesystem::path outFolder = pathOfArgument(options.outFolder);
+    std::filesystem::create_directories(outFolder, error);
+    if (!std::filesystem::is_directory(outFolder, error)) {
         err << "qm318: --out " << options.outFolder << ": cannot create the folder\n";
         return kExitBadInput;
     }

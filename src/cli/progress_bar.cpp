@@ -1,9 +1,9 @@
 #include "cli/progress_bar.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "platform/console.h"
 
 namespace qm318::cli {
 
@@ -14,7 +14,7 @@ constexpr std::size_t kWidth = 40;
 }  // namespace
 
 ProgressBar::ProgressBar(const char* label)
-    : label_(label), enabled_(::isatty(STDERR_FILENO) == 1), started_(Clock::now()) {}
+    : label_(label), enabled_(standardErrorIsTerminal()), started_(Clock::now()) {}
 
 ProgressBar::~ProgressBar() {
     if (drawn_) std::fputs("\r\033[K", stderr);

@@ -17,11 +17,7 @@ namespace fs = std::filesystem;
 // not exist or cannot be resolved.
 std::optional<fs::path> realPathOf(std::string_view windowsPath) {
     const std::optional<fs::path> mapped = mapWindowsPath(windowsPath);
-    if (!mapped) return std::nullopt;
-    std::error_code error;
-    fs::path real = fs::canonical(*mapped, error);
-    if (error) return std::nullopt;
-    return real;
+    return mapped ? realPath(*mapped) : std::nullopt;
 }
 
 bool isWithin(const fs::path& real, const fs::path& root) {
@@ -60,10 +56,9 @@ private:
     bool mayWriteInto(std::string_view path) const {
         const std::optional<fs::path> mapped = mapWindowsPath(path);
         if (!out_ || !mapped) return false;
-        std::error_code error;
-        const fs::path folder =
-            fs::canonical(mapped->has_parent_path() ? mapped->parent_path() : fs::path("."), error);
-        return !error && isWithin(folder, *out_);
+        const std::optional<fs::path> folder =
+            realPath(mapped->has_parent_path() ? mapped->parent_path() : fs::path("."));
+        return folder && isWithin(*folder, *out_);
     }
 
     std::optional<fs::path> rez_;

@@ -1,9 +1,5 @@
 #include "loader/weapon_table_loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -126,14 +122,7 @@ WeaponTablePtr buildRows(TextBuffer text, const LoadProgress& progress, const Lo
 std::optional<TextBuffer> mapUnchanged(const std::filesystem::path& path, std::uintmax_t size,
                                        const LoadLimits& limits) {
     if (size == 0 || size > limits.maxFileBytes) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    std::optional<TextBuffer> mapped;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) == size) {
-        mapped = TextBuffer::mapFile(fd, size, kSentinelRecord.size());
-    }
-    ::close(fd);
+    std::optional<TextBuffer> mapped = TextBuffer::mapFile(path, size, kSentinelRecord.size());
     if (mapped && dosConversionMayChange(mapped->view())) mapped.reset();
     return mapped;
 }
@@ -254,7 +243,7 @@ LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProg
 }
 
 LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadProgress& progress,
-                                  const FileConverter& converter, const LoadLimits& limits) {
+                                  const DataFileConverter& converter, const LoadLimits& limits) {
     // unix2dos writes the same bytes as the conversion in memory, so neither waits for the other:
     // it starts as soon as the first piece read needs a change (for a file that then turns out
     // binary it leaves the file as it is, by the same rule). It rewrites the file through a
@@ -262,12 +251,17 @@ LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadP
     LoadResult result;
     std::thread conversion;
     const auto startConverter = [&] {
-        if (!converter || !mayRewriteInPlace(path)) return;
+        if (!converter.runProgram || !mayRewriteInPlace(path)) return;
         result.fileConverted = true;
-        conversion = std::thread([&converter, &path] { converter(path); });
+        conversion = std::thread([&converter, &path] { converter.runProgram(path); });
     };
     bool converted = false;
     std::optional<TextBuffer> bytes = readForLoad(path, limits, result, converted, startConverter);
+    // Written back before the table is built, which changes the text in place.
+    if (bytes && converted && converter.writeBack && mayRewriteInPlace(path)) {
+        result.fileConverted = true;
+        converter.writeBack(path, bytes->view());
+    }
     if (bytes) buildInto(result, std::move(*bytes), progress, limits);
     if (conversion.joinable()) conversion.join();
     return result;

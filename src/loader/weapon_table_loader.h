@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/weapon_table.h"
+#include "platform/data_file_converter.h"
 #include "platform/memory_info.h"
 #include "platform/text_buffer.h"
 #include "text/gbk_text.h"
@@ -77,14 +78,13 @@ struct LoadLimits {
 LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProgress& progress = {},
                                const LoadLimits& limits = {});
 
-// Rewrites the data file's line breaks on disk (the window runs unix2dos).
-using FileConverter = std::function<void(const std::filesystem::path& file)>;
-
 // The window's load: reads the data file once and builds the table from its bytes converted in
 // memory. When that conversion changes the bytes and the file may be rewritten in place, the
-// converter rewrites the file meanwhile, on a thread of its own, and is done when this returns.
-// The converter is not run on a file whose line breaks are all CR LF: it could not change it.
+// converter brings the change to disk and is done when this returns: a converter program runs
+// meanwhile, on a thread of its own; otherwise the converted bytes are written back before the
+// table is built. Neither is used on a file whose line breaks are all CR LF: it could not change.
 LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadProgress& progress,
-                                  const FileConverter& converter, const LoadLimits& limits = {});
+                                  const DataFileConverter& converter,
+                                  const LoadLimits& limits = {});
 
 }  // namespace qm318

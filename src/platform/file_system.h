@@ -1,14 +1,27 @@
 #pragma once
 // Files, folders and child processes named the way the data file and the window name them:
-// Windows paths in GBK bytes, "\" (or "/") between the names, letter case not significant.
+// Windows paths in GBK bytes, "\" (or "/") between the names, letter case not significant. A path
+// is cut into names character by character (a "\" can be the second byte of a GBK character),
+// empty names between doubled separators are skipped, and a path with a "." or ".." name is
+// refused, so that no value can reach outside the folder it is joined to. Bytes that are not GBK
+// become the replacement character U+FFFD in their name; they never make a separator or a dot
+// name.
 //
 // On Linux a path maps onto the real tree: every name becomes UTF-8, and an existing file or
 // folder is found whatever the letter case of each name (the exact spelling first, else the entry
 // equal to it with ASCII letters compared without regard to case, the first in byte order when
 // several are). Names that do not exist yet keep their spelling, so new files and folders are
-// created as written. A path with a "." or ".." name is refused, so that no value can reach outside
-// the folder it is joined to; empty names between doubled separators are skipped. A path beginning
-// with a separator starts at the root, any other one at the current working directory.
+// created as written. A path beginning with a separator starts at the root, any other one at the
+// current working directory.
+//
+// On Windows every name becomes UTF-16 (code page 936), and the system finds it whatever its
+// letter case. A path starts where Windows starts it: at a drive ("D:\x", or "D:x" from the
+// drive's current folder), at a server's share ("\\server\share\x"), at the current drive's root
+// ("\x"), or else at the current working directory. Trailing dots and blanks of a name are
+// dropped, as Windows drops them, and a name that Windows would take for something else is
+// refused: a device (CON, NUL, COM1, "nul.txt", ...), a name with ":" (a stream of another file),
+// with wildcards or other characters Windows does not allow in names, or of nothing but dots and
+// blanks. Paths longer than the API's old limit of 260 characters work.
 //
 // Nothing here throws: failures are false, -1 or nothing.
 
@@ -20,12 +33,18 @@
 
 namespace qm318 {
 
-// The names of the path in UTF-8, empty ones dropped; nothing when the path is refused (as below).
+// The names of the path in UTF-8, empty ones dropped, the same on every platform; nothing when the
+// path is empty, holds a zero byte or has a "." or ".." name.
 std::optional<std::vector<std::string>> windowsPathNames(std::string_view windowsPath);
 
-// The real path, or nothing when the path is refused: empty, with a "." or ".." name, or with a
-// zero byte.
+// The real path, or nothing when the path is refused: empty, with a "." or ".." name, with a zero
+// byte, or on Windows with a name that Windows would take for something else.
 std::optional<std::filesystem::path> mapWindowsPath(std::string_view windowsPath);
+
+// The real path of an existing file or folder, used as it is: absolute, with every symbolic link
+// (on Windows also every junction) resolved, so that whether it lies within a folder can be told
+// from its names. Nothing when it does not exist or cannot be resolved.
+std::optional<std::filesystem::path> realPath(const std::filesystem::path& path);
 
 // True when a file or a folder is there (a symbolic link counts by what it points to).
 bool pathExists(std::string_view windowsPath);
@@ -36,7 +55,9 @@ std::optional<std::string> readFileBytes(std::string_view windowsPath);
 // Creates or replaces the file: the bytes go to a temporary file in the same folder, which is then
 // renamed over the target, so readers see the old file or the new one, never a part. On failure
 // the old file is untouched and no temporary file is left. A replaced file keeps its permission
-// bits. Exported files are not flushed to disk one by one: they can be exported again.
+// bits; on Windows its read-only, hidden and system attributes and the spelling of its name (a
+// read-only file is replaced, as a rename replaces it on POSIX, and the new file is read-only).
+// Exported files are not flushed to disk one by one: they can be exported again.
 bool writeFileBytes(std::string_view windowsPath, std::string_view bytes);
 // The same for a path of this system, used as it is (the tool's own files), and flushed to disk
 // before the rename, so that a power cut leaves the old content or the new one.
@@ -50,7 +71,8 @@ bool copyFileTo(std::string_view source, std::string_view destination);
 // parent is missing or a file has that name.
 bool makeFolder(std::string_view windowsPath);
 
-// Removes a file (a symbolic link itself, never what it points to); never removes a folder.
+// Removes a file (a symbolic link itself, never what it points to); never removes a folder. On
+// Windows a read-only file stays, as Windows keeps it.
 bool deleteFile(std::string_view windowsPath);
 
 // Runs argv[0], looked up in PATH, with argv as its arguments and the current environment plus
@@ -58,12 +80,19 @@ bool deleteFile(std::string_view windowsPath);
 // input and outputs are /dev/null. Waits for it without a time limit. Returns its exit status, or
 // -1 when it could not be started (also for an empty argv or an entry without "=") or was ended
 // by a signal.
+// On Windows the texts are GBK and reach the program in UTF-16, each argument quoted so that the
+// C runtime reads it back as given; the program is looked up as CreateProcessW looks it up (its
+// own folder, the current folder, the system folders, then PATH, ".exe" added), a name of the
+// environment overrides the same name in any letter case, the standard streams are NUL, no
+// console window opens, and the whole exit code comes back. A program name with a quote in it
+// cannot be run (-1).
 int runAndWait(const std::vector<std::string>& argv,
                const std::vector<std::string>& extraEnvironment = {});
 
-// Whether a file may be rewritten in place: it and its folder are writable by this user and are
-// not marked read-only (no write permission for the owner), which holds even for root, who may
-// write anything.
+// Whether a file may be rewritten in place: it is a file, and it and its folder are writable by
+// this user and are not marked read-only (no write permission for the owner), which holds even for
+// root, who may write anything. Windows has no mode bits: there the file must not have the
+// read-only attribute, and the folder must take a new file.
 bool mayRewriteInPlace(const std::filesystem::path& file);
 
 // The folder holding the running executable; empty when it cannot be found.

@@ -21,7 +21,10 @@
 #endif
 
 #if QM318_KERNEL_PAGES
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace qm318 {
@@ -75,9 +78,31 @@ TextBuffer::TextBuffer(std::string_view text) {
     append(text);
 }
 
-std::optional<TextBuffer> TextBuffer::mapFile(int fd, std::size_t size, std::size_t extraCapacity) {
+std::optional<TextBuffer> TextBuffer::mapFile(const std::filesystem::path& path,
+                                              std::size_t expectedSize, std::size_t extraCapacity) {
 #if QM318_KERNEL_PAGES
-    if (size == 0) return std::nullopt;
+    if (expectedSize == 0) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<TextBuffer> mapped;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        std::uintmax_t(info.st_size) == expectedSize) {
+        mapped = mapDescriptor(fd, expectedSize, extraCapacity);
+    }
+    ::close(fd);
+    return mapped;
+#else
+    (void)path;
+    (void)expectedSize;
+    (void)extraCapacity;
+    return std::nullopt;
+#endif
+}
+
+#if QM318_KERNEL_PAGES
+std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
+                                                    std::size_t extraCapacity) {
     // The file's pages over the start of an anonymous stretch, so that the room after the file's
     // end is ordinary memory.
     const std::size_t bytes = roundUpToPages(size + extraCapacity);
@@ -97,13 +122,8 @@ std::optional<TextBuffer> TextBuffer::mapFile(int fd, std::size_t size, std::siz
     buffer.capacity_ = bytes;
     buffer.fileMapped_ = true;
     return buffer;
-#else
-    (void)fd;
-    (void)size;
-    (void)extraCapacity;
-    return std::nullopt;
-#endif
 }
+#endif
 
 bool TextBuffer::mapsFiles() {
     return QM318_KERNEL_PAGES != 0;

@@ -4,9 +4,10 @@
 // The data file is read into it, converted in place and kept as the table's text. On Linux its
 // memory comes straight from the kernel with huge pages advised (a 400 MB file would otherwise
 // take 100,000 page faults) and grows with mremap, which moves pages instead of copying bytes, so
-// that growing a buffer never holds two copies of the text.
+// that growing a buffer never holds two copies of the text. Elsewhere it grows with realloc.
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -16,13 +17,15 @@ class TextBuffer {
 public:
     TextBuffer() = default;
     explicit TextBuffer(std::string_view text);
-    // The file's bytes mapped copy-on-write, with room for extraCapacity more bytes after them:
-    // nothing is copied, and bytes changed in the buffer never reach the file. Only for a short
-    // while: a program that truncates the file meanwhile makes reading its lost part fail with
-    // SIGBUS. Nothing when the file cannot be mapped.
-    static std::optional<TextBuffer> mapFile(int fd, std::size_t size, std::size_t extraCapacity);
-    // Whether this build maps files (not on Windows yet, and not under AddressSanitizer, whose
-    // build takes every buffer from malloc so that reads past the end are caught).
+    // The regular file's bytes mapped copy-on-write, with room for extraCapacity more bytes after
+    // them: nothing is copied, and bytes changed in the buffer never reach the file. Only for a
+    // short while: a program that truncates the file meanwhile makes reading its lost part fail
+    // with SIGBUS. Nothing when the file cannot be mapped, its size is no longer expectedSize, or
+    // this build does not map files (then the file is read instead).
+    static std::optional<TextBuffer> mapFile(const std::filesystem::path& path,
+                                             std::size_t expectedSize, std::size_t extraCapacity);
+    // Whether this build maps files: only on Linux, and not under AddressSanitizer, whose build
+    // takes every buffer from malloc so that reads past the end are caught.
     static bool mapsFiles();
     TextBuffer(TextBuffer&& other) noexcept;
     TextBuffer& operator=(TextBuffer&& other) noexcept;
@@ -42,6 +45,9 @@ public:
     void append(std::string_view text);
 
 private:
+    static std::optional<TextBuffer> mapDescriptor(int fd, std::size_t size,
+                                                   std::size_t extraCapacity);
+
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

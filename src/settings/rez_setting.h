@@ -10,7 +10,8 @@
 namespace qm318 {
 
 // File name of the settings file in the program folder.
-inline constexpr std::string_view kSettingsFileName = "REZ解包路径.txt";
+// UTF-8, so that joining it to a path names the same file on every platform.
+inline constexpr std::u8string_view kSettingsFileName = u8"REZ解包路径.txt";
 // Written when the settings file is missing: "请先输入REZ解包路径 点击保存" in GBK (28 bytes).
 inline constexpr std::string_view kDefaultRezPath =
     "\xc7\xeb\xcf\xc8\xca\xe4\xc8\xeb"

@@ -1,9 +1,10 @@
 #pragma once
-// Conversions between GBK (code page 936), UTF-8 and UTF-16, all through ICU.
+// Conversions between GBK (code page 936), UTF-8 and UTF-16: through ICU on Linux, through the
+// system's code page tables on Windows, with the same results on both (platform/code_page.h).
 //
 // Every input text ends at its first zero byte (or zero unit). Invalid sequences convert the way
 // ICU substitutes them by default; no conversion reports an error: a conversion that cannot be
-// made gives the empty result.
+// made (an unknown code page, a text of 2 GiB or more) gives the empty result.
 
 #include <cstdint>
 #include <string>

@@ -17,12 +17,15 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "platform/data_file_converter.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
 using qm318::MainWindow;
 using qm318::test_support::readBytes;
 using qm318::test_support::TempDir;
+using qm318::test_support::utf8Of;
+using qm318::test_support::utf8Path;
 
 namespace {
 
@@ -88,7 +91,7 @@ constexpr const char* kData =
 struct ProgramFolder {
     TempDir dir;
     std::filesystem::path rez = dir.path() / "rez";
-    std::filesystem::path settings = dir.path() / "REZ解包路径.txt";
+    std::filesystem::path settings = dir.path() / utf8Path("REZ解包路径.txt");
 
     explicit ProgramFolder(bool withData = true, bool withRezSetting = true) {
         if (withData) dir.write("QM318.LTA", gbk(kData));
@@ -97,7 +100,7 @@ struct ProgramFolder {
         dir.write("rez/models/character/m-motion.ltb", "x");
         std::filesystem::create_directories(rez / "models" / "playerview");
         dir.write("rez/models/playerview/pv-ak.ltb", "model");
-        if (withRezSetting) dir.write(settings.filename().string(), rez.string());
+        if (withRezSetting) dir.write(utf8Of(settings.filename()), rez.string());
     }
 };
 
@@ -251,6 +254,9 @@ private slots:
     }
 
     void loadsTheSameTableWhenTheConverterCannotRun() {
+        if (!qm318::platformDataFileConverter().runProgram) {
+            QSKIP("this platform writes the converted file back itself: no converter program");
+        }
         ProgramFolder folder;
         MessageWatcher watcher;
         MainWindow window(folder.dir.path());
@@ -332,9 +338,9 @@ private slots:
                                        QStringLiteral("导出 武器QM318参数 成功")}));
         QCOMPARE(window.exportRoot(), out.string() + "\\");
 
-        const std::filesystem::path weapon = out / "ak-火麒麟";
-        QCOMPARE(readBytes(weapon / "PV-模型贴图" / "PV-AK.LTB"), std::string("model"));
-        QCOMPARE(readBytes(weapon / "ak-火麒麟[QM参数].txt"),
+        const std::filesystem::path weapon = out / utf8Path("ak-火麒麟");
+        QCOMPARE(readBytes(weapon / utf8Path("PV-模型贴图/PV-AK.LTB")), std::string("model"));
+        QCOMPARE(readBytes(weapon / utf8Path("ak-火麒麟[QM参数].txt")),
                  gbk("(Weapon\r\n (WeaponName \"ak-火麒麟\" )\r\n (WeaponIndex 12 )\r\n"
                      " (WeaponClass 3 )\r\n (PViewModelFileName \"Models\\PLAYERVIEW\\PV-AK\" "
                      ")\r\n)\r\n\r\n"));

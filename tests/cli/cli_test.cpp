@@ -1,7 +1,9 @@
 // The qm318 program run as a user runs it, on generated data files.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "sample_data.h"
 #include "support/temp_dir.h"
+#include "text/encoding.h"
 
 namespace qm318 {
 namespace {
@@ -27,10 +30,18 @@ struct CliRun {
 CliRun runCli(const TempDir& dir, const std::string& arguments) {
     const std::string out = (dir.path() / "stdout").string();
     const std::string err = (dir.path() / "stderr").string();
+#if defined(_WIN32)
+    // cmd.exe, which hands the exit code back as it is.
+    const std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + QM318_CLI_PATH +
+                                "\" " + arguments + " > \"" + out + "\" 2> \"" + err + "\"";
+    const int status = std::system(command.c_str());
+#else
     const std::string command = "cd '" + dir.path().string() + "' && '" + QM318_CLI_PATH + "' " +
                                 arguments + " > '" + out + "' 2> '" + err + "'";
     const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readBytes(out), readBytes(err)};
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+    return {status, readBytes(out), readBytes(err)};
 }
 
 std::string sample(std::size_t records, bool crlf) {
@@ -64,14 +75,11 @@ TEST(Cli, TableIsTheSameForLfAndCrLfFilesAndLeavesThemUntouched) {
 
 TEST(Cli, FormatsSearchAndShow) {
     TempDir dir;
-    dir.write("QM318.LTA",
-              "(Weapon\n (WeaponIndex 7 )\n (WeaponName \"AK, \\\"47\\\" 黄金\" )\n"
-              " (WeaponClass 3 )\n(Weapon\n (WeaponIndex 8 )\n (WeaponName \"m4\\ta\" )\n");
-    // The file is UTF-8 here; the tool reads it as GBK, so write it in GBK first.
-    ASSERT_EQ(std::system(("cd '" + dir.path().string() +
-                           "' && iconv -f UTF-8 -t CP936 QM318.LTA > g && mv g QM318.LTA")
-                              .c_str()),
-              0);
+    // The text is UTF-8 here; the tool reads the file as GBK.
+    dir.write(
+        "QM318.LTA",
+        utf8ToGbk("(Weapon\n (WeaponIndex 7 )\n (WeaponName \"AK, \\\"47\\\" 黄金\" )\n"
+                  " (WeaponClass 3 )\n(Weapon\n (WeaponIndex 8 )\n (WeaponName \"m4\\ta\" )\n"));
 
     const CliRun jsonl = runCli(dir, "table");  // QM318.LTA in the current folder by default
     ASSERT_EQ(jsonl.status, 0) << jsonl.err;
@@ -146,7 +154,8 @@ TEST(Cli, ExportPrintsEachJobsMessageInCheckBoxOrder) {
     const CliRun defaults = runCli(dir, "export 5 --rez rez --out out");
     EXPECT_EQ(defaults.status, 0) << defaults.err;
     EXPECT_EQ(defaults.out, "导出 PV-模型贴图 成功\n导出 武器QM318参数 成功\n");
-    EXPECT_EQ(readBytes(dir.path() / "out" / "AK47" / "PV-模型贴图" / "PV-AK.LTB"), "ak model");
+    EXPECT_EQ(readBytes(dir.path() / test_support::utf8Path("out/AK47/PV-模型贴图/PV-AK.LTB")),
+              "ak model");
 
     const CliRun styles = runCli(dir, "export 5 --params --pv-rs --single-rs --rez rez --out out");
     EXPECT_EQ(styles.status, 1);  // no single render style: the check stops the later box

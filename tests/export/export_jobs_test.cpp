@@ -17,8 +17,11 @@ namespace qm318 {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::genericUtf8Of;
 using test_support::readBytes;
 using test_support::TempDir;
+using test_support::utf8Of;
+using test_support::utf8Path;
 
 // Columns of the weapon row that the jobs read.
 constexpr std::size_t kPvSkin1 = 13;
@@ -42,7 +45,7 @@ const std::string kFolder = "<folder>";
 Tree treeOf(const fs::path& root) {
     Tree entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(entry.path(), root).generic_string();
+        const std::string name = genericUtf8Of(fs::relative(entry.path(), root));
         entries[name] = entry.is_directory() ? kFolder : readBytes(entry.path());
     }
     return entries;
@@ -65,7 +68,7 @@ protected:
 
     // A file below the REZ root (path in UTF-8, "/" between names), its folders made as needed.
     void putRez(const std::string& relative, const std::string& bytes) const {
-        const fs::path file = rez() / relative;
+        const fs::path file = rez() / utf8Path(relative);
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << bytes;
     }
@@ -75,8 +78,8 @@ protected:
         ExportSnapshot s;
         s.cells[kColumnName] = gbk(nameUtf8);
         s.cells[kColumnIndex] = "11";
-        s.rezRoot = rez().string() + "\\";
-        s.exportRoot = out().string() + "\\";
+        s.rezRoot = utf8Of(rez()) + "\\";
+        s.exportRoot = utf8Of(out()) + "\\";
         return s;
     }
 
@@ -203,8 +206,7 @@ TEST_F(ExportJobs, SingleModelPlacesThirteenFilesInTheirFoldersAndIgnoresColumn3
         s.cells[step.column] = gbk(step.cell);
         const std::string destination = "M4A1/" + kSingleFolder + "/" + step.destination;
         expected[destination] = bytes;
-        const fs::path folder = fs::path(destination).parent_path();
-        expected[folder.generic_string()] = kFolder;
+        expected[genericUtf8Of(utf8Path(destination).parent_path())] = kFolder;
     }
     putRez("tex/weapons/m4a1_4.dtx", "column 30");
     s.cells[kSkin4] = "Tex\\Weapons\\M4A1_4.DTX";
@@ -517,12 +519,12 @@ TEST_F(ExportJobs, AFileLeftByAnEarlierExportDoesNotCountAsSuccess) {
 
         fs::remove(rez() / c.disk);
         EXPECT_FALSE(runExportJob(c.kind, s));
-        EXPECT_EQ(readBytes(out() / c.destination), "earlier");
+        EXPECT_EQ(readBytes(out() / utf8Path(c.destination)), "earlier");
     }
 
     // The parameter text file cannot be written when a folder from earlier stands in its place.
     emptyExportRoot();
-    fs::create_directories(out() / "M4A1" / "M4A1[QM参数].txt");
+    fs::create_directories(out() / "M4A1" / utf8Path("M4A1[QM参数].txt"));
     ExportSnapshot s = weapon();
     s.recordText = "record";
     EXPECT_FALSE(runExportJob(ExportKind::Parameters, s));
@@ -676,7 +678,7 @@ TEST_F(ExportJobs, JobsRunOnTheCellsOfALoadedRecord) {
 
     WeaponTablePtr table = buildWeaponTable(text);
     ASSERT_EQ(table->rowCount(), 3u);
-    ExportSnapshot s = snapshotOf(*table, 1, rez().string() + "\\", out().string() + "\\",
+    ExportSnapshot s = snapshotOf(*table, 1, utf8Of(rez()) + "\\", utf8Of(out()) + "\\",
                                   std::string(table->recordText(1)));
     for (std::size_t c = 0; c < kColumnCount; ++c)
         EXPECT_EQ(s.cells[c], table->cell(1, c)) << c;

@@ -21,8 +21,11 @@ namespace qm318 {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::genericUtf8Of;
 using test_support::readBytes;
 using test_support::TempDir;
+using test_support::utf8Of;
+using test_support::utf8Path;
 
 // Every entry below a folder, links not followed: a file's bytes, "<folder>", or "-> target" for
 // a link.
@@ -32,10 +35,10 @@ const std::string kFolder = "<folder>";
 Tree treeOf(const fs::path& root) {
     Tree entries;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string name = entry.path().lexically_relative(root).generic_string();
+        const std::string name = genericUtf8Of(entry.path().lexically_relative(root));
         const fs::file_status status = entry.symlink_status();
         if (fs::is_symlink(status)) {
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+            entries[name] = "-> " + utf8Of(fs::read_symlink(entry.path()));
         } else if (fs::is_directory(status)) {
             entries[name] = kFolder;
         } else {
@@ -64,7 +67,7 @@ public:
         put("outside/target.txt", kSecret + " target");
     }
 
-    fs::path path(const std::string& relative) const { return dir_.path() / relative; }
+    fs::path path(const std::string& relative) const { return dir_.path() / utf8Path(relative); }
     void put(const std::string& relative, const std::string& bytes) const {
         std::ofstream(path(relative), std::ios::binary) << bytes;
     }
@@ -82,6 +85,15 @@ public:
 private:
     TempDir dir_;
 };
+
+// Whether this system lets a test make symbolic links (the Windows build's std::filesystem does
+// not, and Windows itself allows them to administrators and in developer mode only).
+bool symbolicLinksCanBeMade() {
+    const TempDir dir;
+    std::error_code error;
+    fs::create_symlink("target", dir.path() / "link", error);
+    return !error;
+}
 
 struct Case {
     std::string why;
@@ -102,7 +114,7 @@ void runCases(const std::vector<Case>& cases) {
         const auto topNames = [&] {
             std::vector<std::string> names;
             for (const fs::directory_entry& entry : fs::directory_iterator(trees.path("")))
-                names.push_back(entry.path().filename().string());
+                names.push_back(utf8Of(entry.path().filename()));
             std::sort(names.begin(), names.end());
             return names;
         };
@@ -115,8 +127,8 @@ void runCases(const std::vector<Case>& cases) {
         s.cells[kColumnIndex] = "11";
         for (const auto& [column, value] : c.cells)
             s.cells[column] = utf8ToGbk(value);
-        s.rezRoot = trees.path(c.rezRoot).string() + "\\";
-        s.exportRoot = trees.path(c.exportRoot).string() + "\\";
+        s.rezRoot = utf8Of(trees.path(c.rezRoot)) + "\\";
+        s.exportRoot = utf8Of(trees.path(c.exportRoot)) + "\\";
         s.recordText = "record";
 
         EXPECT_EQ(runExportJob(c.kind, s), c.succeeds);
@@ -131,6 +143,7 @@ void runCases(const std::vector<Case>& cases) {
 // nothing the root does not already hold); any link whose real path leaves the root is treated
 // as a missing file.
 TEST(ExportTraps, ReadsNeverLeaveTheRezRoot) {
+    if (!symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
     const auto noLinks = [](const Trees&) {};
     const std::vector<Case> cases = {
         {"a model that links to a file outside, by a relative target",
@@ -233,6 +246,7 @@ TEST(ExportTraps, ReadsNeverLeaveTheRezRoot) {
 
 // Links in the export tree, where earlier exports or someone else left them.
 TEST(ExportTraps, WritesNeverLeaveTheExportRoot) {
+    if (!symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
     const std::string pvRs = "M4A1/PV-RS";
     const std::string paramFile = "M4A1/M4A1[QM参数].txt";
     const std::vector<Case> cases = {

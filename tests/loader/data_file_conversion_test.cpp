@@ -1,11 +1,10 @@
 // The window's load and the data file on disk: the file is handed to the converter only when the
 // conversion could change it and the file may be rewritten in place; otherwise it stays exactly as
-// it was (same bytes, same inode, same modification time), and the table is the same either way.
-
-#include <sys/stat.h>
+// it was (same bytes, not written or replaced), and the table is the same either way.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -24,20 +23,10 @@ namespace fs = std::filesystem;
 using test_support::readBytes;
 using test_support::TempDir;
 
-struct FileIdentity {
-    ino_t inode = 0;
-    timespec modified{};
-    bool operator==(const FileIdentity& other) const {
-        return inode == other.inode && modified.tv_sec == other.modified.tv_sec &&
-               modified.tv_nsec == other.modified.tv_nsec;
-    }
-};
-
-FileIdentity identityOf(const fs::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
-    return {info.st_ino, info.st_mtim};
-}
+// A modification time long past, so that any write or replacement of the file shows; in whole
+// seconds, which is what the Windows build's standard library keeps of it.
+const fs::file_time_type kLongAgo = std::chrono::floor<std::chrono::seconds>(
+    fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
 
 // Gives a folder its permission bits until the end of the scope, then 0755 again so that the
 // temporary folder can be removed.
@@ -52,6 +41,10 @@ private:
     fs::path folder_;
 };
 
+bool ownerMayWrite(const fs::path& file) {
+    return (fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
 std::string sample(bool crlf) {
     SampleOptions options;
     options.records = 30;
@@ -60,7 +53,13 @@ std::string sample(bool crlf) {
 }
 
 TEST(DataFileConversion, TheFileIsRewrittenOnlyWhenItCanChangeAndMayBeWritten) {
-    if (!test_support::unix2dosInstalled()) GTEST_SKIP() << "unix2dos is not installed";
+    if (!test_support::dataFileConverterAvailable()) GTEST_SKIP() << "unix2dos is not installed";
+#if defined(_WIN32)
+    // A folder's read-only attribute does not keep new files out of it on Windows.
+    constexpr bool folderModesCount = false;
+#else
+    constexpr bool folderModesCount = true;
+#endif
     const std::string lf = sample(false);
     const std::string crlf = sample(true);
     ASSERT_EQ(unixToDos(lf), crlf);
@@ -85,19 +84,32 @@ TEST(DataFileConversion, TheFileIsRewrittenOnlyWhenItCanChangeAndMayBeWritten) {
         SCOPED_TRACE(c.why);
         TempDir dir;
         fs::create_directory(dir.path() / "data");
+        if (c.folderMode != fs::perms(0755) && !folderModesCount) continue;
         const fs::path file = dir.write("data/QM318.LTA", c.bytes);
+        fs::last_write_time(file, kLongAgo);
         fs::permissions(file, c.fileMode);
-        const FileIdentity before = identityOf(file);
+        const bool writable = ownerMayWrite(file);
 
         std::mutex mutex;
         std::vector<fs::path> calls;
-        const FileConverter recordingConverter = [&](const fs::path& path) {
-            {
-                const std::lock_guard<std::mutex> lock(mutex);
-                calls.push_back(path);
-            }
-            test_support::runUnix2dos(path);
+        const auto record = [&](const fs::path& path) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            calls.push_back(path);
         };
+        const DataFileConverter platform = platformDataFileConverter();
+        DataFileConverter recordingConverter;
+        if (platform.runProgram) {
+            recordingConverter.runProgram = [&](const fs::path& path) {
+                record(path);
+                platform.runProgram(path);
+            };
+        }
+        if (platform.writeBack) {
+            recordingConverter.writeBack = [&](const fs::path& path, std::string_view converted) {
+                record(path);
+                return platform.writeBack(path, converted);
+            };
+        }
         LoadResult result;
         {
             const FolderMode folderMode(dir.path() / "data", c.folderMode);
@@ -116,9 +128,10 @@ TEST(DataFileConversion, TheFileIsRewrittenOnlyWhenItCanChangeAndMayBeWritten) {
         } else {
             EXPECT_TRUE(calls.empty());
             EXPECT_TRUE(readBytes(file) == c.bytes) << "the file changed";
-            EXPECT_EQ(identityOf(file), before) << "the file was replaced or written";
-            EXPECT_EQ(fs::status(file).permissions(), c.fileMode);
+            EXPECT_EQ(fs::last_write_time(file), kLongAgo) << "the file was replaced or written";
+            EXPECT_EQ(ownerMayWrite(file), writable);
         }
+        fs::permissions(file, fs::perms(0644));
         // Nothing else appeared beside the file.
         std::vector<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "data"))

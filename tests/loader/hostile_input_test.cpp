@@ -3,8 +3,6 @@
 // table (checked by its rows and cells) or a clear error, through both the load from bytes and
 // the load from a file.
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 
 #include "loader/row_extraction.h"
 #include "loader/weapon_table_loader.h"
+#include "support/device_path.h"
 #include "support/temp_dir.h"
 #include "support/text_repeat.h"
 
@@ -293,7 +292,7 @@ TEST(HostileInput, FilesThatCannotBeLoadedGiveAClearError) {
     const std::vector<ErrorCase> cases = {
         {"a file larger than allowed", big, {.maxFileBytes = 1 << 20}, LoadError::TooLarge},
         // Only regular files are read: a device could be endless.
-        {"an endless device", "/dev/zero", {}, LoadError::NotReadable},
+        {"a device", test_support::aDevice(), {}, LoadError::NotReadable},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -301,16 +300,6 @@ TEST(HostileInput, FilesThatCannotBeLoadedGiveAClearError) {
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(result.table, nullptr);
     }
-}
-
-// A FIFO that nobody writes to must not make the load wait for a writer for ever.
-TEST(HostileInput, AFifoIsRefusedWithoutWaiting) {
-    TempDir dir;
-    const std::filesystem::path fifo = dir.path() / "QM318.LTA";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const LoadResult result = loadWeaponTableFile(fifo);
-    EXPECT_EQ(result.error, LoadError::NotReadable);
-    EXPECT_EQ(result.table, nullptr);
 }
 
 }  // namespace

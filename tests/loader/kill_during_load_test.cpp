@@ -52,7 +52,7 @@ pid_t startLoad(const fs::path& file) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
-        const LoadResult result = loadAndConvertDataFile(file, {}, test_support::runUnix2dos);
+        const LoadResult result = loadAndConvertDataFile(file, {}, platformDataFileConverter());
         ::_exit(result.table && result.fileConverted ? 0 : 1);
     }
     if (child > 0) ::setpgid(child, child);  // also here, so the group exists before any kill
@@ -99,7 +99,7 @@ std::vector<fs::path> temporaryFilesIn(const fs::path& folder) {
 }
 
 TEST(KillDuringLoad, TheDataFileIsAlwaysWholeOldOrWholeNew) {
-    if (!test_support::unix2dosInstalled()) GTEST_SKIP() << "unix2dos is not installed";
+    if (!test_support::dataFileConverterAvailable()) GTEST_SKIP() << "unix2dos is not installed";
     const Subreaper subreaper;
     const unsigned long runs = fromEnvironment("QM318_KILL_RUNS", 8);
     const unsigned long seed = fromEnvironment("QM318_KILL_SEED", std::random_device{}());

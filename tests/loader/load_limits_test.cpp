@@ -56,7 +56,8 @@ TEST(LoadLimits, ALoadThatWouldNotFitInFreeMemoryIsRefused) {
             return c.freeMemory;
         }};
         std::atomic<int> converted{0};
-        const FileConverter converter = [&](const std::filesystem::path&) { ++converted; };
+        const DataFileConverter converter{
+            .runProgram = [&](const std::filesystem::path&) { ++converted; }, .writeBack = {}};
 
         const LoadResult plain = loadWeaponTableFile(file, {}, limits);
         const LoadResult window = loadAndConvertDataFile(file, {}, converter, limits);

@@ -1,8 +1,6 @@
 #include "platform/text_buffer.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -28,14 +26,18 @@ TEST(TextBuffer, GrowsKeepingItsBytes) {
 // A mapped file's buffer is the file's bytes, but what is written into it, or appended to it
 // past its room, never reaches the file.
 TEST(TextBuffer, MappedFileIsCopyOnWrite) {
-    if (!TextBuffer::mapsFiles()) GTEST_SKIP() << "this build reads files instead of mapping them";
     test_support::TempDir dir;
     const std::string original(10000, 'x');
     dir.write("data", original);
-    const int fd = ::open((dir.path() / "data").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    std::optional<TextBuffer> mapped = TextBuffer::mapFile(fd, original.size(), 16);
-    ::close(fd);
+    if (!TextBuffer::mapsFiles()) {
+        EXPECT_FALSE(TextBuffer::mapFile(dir.path() / "data", original.size(), 16))
+            << "a build that reads files instead of mapping them maps nothing";
+        return;
+    }
+    EXPECT_FALSE(TextBuffer::mapFile(dir.path() / "data", original.size() + 1, 16))
+        << "a file whose size changed since it was looked at is not mapped";
+    std::optional<TextBuffer> mapped =
+        TextBuffer::mapFile(dir.path() / "data", original.size(), 16);
     ASSERT_TRUE(mapped);
     EXPECT_TRUE(mapped->view() == original);
 

@@ -1,20 +1,17 @@
 #pragma once
-// The converter the window runs on the data file at every load: Debian's unix2dos, quietly, in a
-// UTF-8 locale, through the tool's own process runner.
+// The converter the window uses on the data file at every load: Debian's unix2dos on Linux, the
+// converted bytes written back on Windows.
 
 #include <cstdlib>
-#include <filesystem>
 
-#include "platform/file_system.h"
+#include "platform/data_file_converter.h"
 
 namespace qm318::test_support {
 
-inline bool unix2dosInstalled() {
+// Whether the platform's converter can run here: unix2dos must be installed where it is used.
+inline bool dataFileConverterAvailable() {
+    if (!platformDataFileConverter().runProgram) return true;
     return std::system("command -v unix2dos > /dev/null 2>&1") == 0;
-}
-
-inline void runUnix2dos(const std::filesystem::path& file) {
-    runAndWait({"unix2dos", "-q", file.string()}, {"LC_ALL=C.UTF-8"});
 }
 
 }  // namespace qm318::test_support

@@ -1,6 +1,7 @@
 #pragma once
 // Limits the size of any file this process writes, so that a write fails midway whoever runs it
-// (root included).
+// (root included). POSIX only: Windows has no such limit, so its tests make a write fail another
+// way.
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -9,6 +9,21 @@
 
 namespace qm318::test_support {
 
+// Paths from and to UTF-8 text, whatever the platform's own form (UTF-16 on Windows, where a
+// plain string would be read in the system's code page).
+inline std::filesystem::path utf8Path(std::string_view utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+// The same with "/" between the names on every platform.
+inline std::string genericUtf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 class TempDir {
 public:
     TempDir() {
@@ -18,16 +33,26 @@ public:
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        // Windows refuses to remove a read-only file, and POSIX to empty a folder without write
+        // permission: a test may leave either.
+        std::error_code walk;
+        for (fs::recursive_directory_iterator it(path_, walk), end; !walk && it != end;
+             it.increment(walk)) {
+            if (it->is_symlink(ignored)) continue;
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
 
-    std::filesystem::path write(const std::string& name, std::string_view bytes) const {
-        const std::filesystem::path file = path_ / name;
+    // Writes a file at a path relative to the folder, given in UTF-8.
+    std::filesystem::path write(std::string_view name, std::string_view bytes) const {
+        const std::filesystem::path file = path_ / utf8Path(name);
         std::ofstream(file, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
         return file;
     }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <latch>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace qm318 {
@@ -111,6 +114,14 @@ TEST(ToUtf16, ChosenCodePage) {
     EXPECT_EQ(toUtf16(kDuGbk, kCodePageGbk, true), u"读");
     // A code page the converter does not know gives the empty buffer.
     EXPECT_EQ(toUtf16("abc", 12345, true), u"");
+}
+
+TEST(ToUtf16, CodePageGivingMoreUnitsThanBytes) {
+    // In ISCII (code page 57011) these two bytes are one syllable of three units.
+    const std::string syllable = "\xc0\xe9";
+    const std::u16string once = toUtf16(syllable, 57011, true);
+    if (once.empty()) GTEST_SKIP() << "code page 57011 is unknown here";
+    EXPECT_EQ(toUtf16(syllable + syllable + syllable, 57011, true), once + once + once);
 }
 
 TEST(ToUtf16, EmptyAndZeroByte) {
@@ -282,6 +293,64 @@ TEST(GbkToUtf16WithOffsets, InvalidInputKeepsOneOffsetPerUnit) {
             }
         }
     }
+}
+
+TEST(GbkToUtf16WithOffsets, InvalidSequenceReplacedAtItsOffset) {
+    struct Case {
+        const char* name;
+        std::string gbk;
+        std::u16string units;
+        std::vector<std::int32_t> offsets;
+    };
+    const std::vector<Case> cases = {
+        {"lone lead byte at the end", "a\x81", u"a\uFFFD", {0, 1}},
+        {"lead byte before a blank", "\x81 x", u"\uFFFD x", {0, 1, 2}},
+        {"lead byte before 0x7F", "\x81\x7f@", u"\uFFFD\x7f@", {0, 1, 2}},
+        {"lead byte before 0xFF", "\x81\xff", u"\uFFFD\uF8F5", {0, 1}},
+        {"lead byte taken as a trail byte", "\x81\x81@", u"\u4E96@", {0, 2}},
+        {"lead byte before a zero byte", std::string("\x81\0@", 3), u"\uFFFD", {0}},
+        {"0x80 and 0xFF alone", "\x80\xff", u"\u20AC\uF8F5", {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Utf16WithOffsets result = gbkToUtf16WithOffsets(c.gbk);
+        EXPECT_EQ(result.units, c.units);
+        EXPECT_EQ(result.byteOffsets, c.offsets);
+        EXPECT_EQ(toUtf16(c.gbk), c.units);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions on several threads
+
+TEST(Encoding, ConcurrentConversionsAgree) {
+    // Each test runs in a process of its own under ctest, so the threads here also race to fill
+    // whatever tables a platform fills on first use.
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 200;
+    std::atomic<int> failures{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int round = 0; round < kRounds; ++round) {
+                const Utf16WithOffsets caption = gbkToUtf16WithOffsets(kCaptionGbk);
+                if (caption.units != u"QM318读取工具 v1.1     BY:青石匠" ||
+                    caption.byteOffsets.size() != caption.units.size() ||
+                    caption.byteOffsets.back() != std::int32_t(kCaptionGbk.size()) - 2) {
+                    ++failures;
+                }
+                if (utf8ToGbk("模糊搜索_请输入关键词") != kCueBannerGbk) ++failures;
+                if (gbkToUtf8("a\x81") != "a\xef\xbf\xbd") ++failures;
+                if (utf16ToMultiByte(u"读\U0001F600") != kDuGbk + "?") ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace

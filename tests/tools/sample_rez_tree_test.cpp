@@ -23,8 +23,11 @@ namespace qm318 {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::genericUtf8Of;
 using test_support::readBytes;
 using test_support::TempDir;
+using test_support::utf8Of;
+using test_support::utf8Path;
 
 constexpr std::size_t kRecords = 60;
 constexpr std::string_view kPvEndings[] = {".LTB", "_BL.LTB", "_GR.LTB", "_WOMAN_BL.LTB",
@@ -66,7 +69,7 @@ std::string keyOf(std::string_view path) {
 }
 
 std::string rezRootOf(const fs::path& folder) {
-    return folder.string() + "\\";
+    return utf8Of(folder) + "\\";
 }
 
 // Relative path (as spelled on disk) to bytes, for every file under folder.
@@ -74,7 +77,7 @@ std::map<std::string, std::string> treeOf(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            files[fs::relative(entry.path(), folder).generic_string()] = readBytes(entry.path());
+            files[genericUtf8Of(fs::relative(entry.path(), folder))] = readBytes(entry.path());
         }
     }
     return files;
@@ -90,9 +93,9 @@ std::vector<std::string> caseTwins(const fs::path& folder) {
     for (const fs::path& f : folders) {
         std::map<std::string, std::string> seen;
         for (const fs::directory_entry& entry : fs::directory_iterator(f)) {
-            const std::string name = entry.path().filename().string();
+            const std::string name = utf8Of(entry.path().filename());
             auto [it, added] = seen.emplace(keyOf(name), name);
-            if (!added) twins.push_back((f / name).string() + " and " + it->second);
+            if (!added) twins.push_back(utf8Of(f / utf8Path(name)) + " and " + it->second);
         }
     }
     return twins;
@@ -130,6 +133,8 @@ TEST(SampleRezTree, NamedFilesAreFoundIgnoringCaseAndHoldTheirPathsBytes) {
         RezTreeOptions options = treeOptions(318, 10, c.otherLetterCase);
         options.fileBytes = 100;
         writeSampleRezTree(sampleTable(), dir.path(), options);
+        // The names as spelled on disk (on Windows a lookup would find any spelling).
+        const std::map<std::string, std::string> tree = treeOf(dir.path());
 
         std::set<std::string> present;
         std::size_t exactSpelling = 0;
@@ -139,7 +144,7 @@ TEST(SampleRezTree, NamedFilesAreFoundIgnoringCaseAndHoldTheirPathsBytes) {
             EXPECT_EQ(*bytes, sampleRezFileBytes(path, 100)) << path;
             std::string spelled = path.starts_with('\\') ? path.substr(1) : path;
             std::replace(spelled.begin(), spelled.end(), '\\', '/');
-            exactSpelling += fs::exists(dir.path() / spelled) ? 1 : 0;
+            exactSpelling += tree.contains(spelled) ? 1 : 0;
         }
         ASSERT_GT(present.size(), 100u);
         if (c.otherLetterCase) {
@@ -162,8 +167,8 @@ TEST(SampleRezTree, LeavesOutRoughlyTheAskedShareAndAlwaysWritesTheMarkers) {
         const std::size_t written =
             writeSampleRezTree(sampleTable(), dir.path(), treeOptions(318, percent, true));
         EXPECT_EQ(treeOf(dir.path()).size(), written);
-        EXPECT_TRUE(rezPathHasMarker(dir.path().string(), kStartupMarker));
-        EXPECT_TRUE(rezPathHasMarker(dir.path().string(), kSaveMarker));
+        EXPECT_TRUE(rezPathHasMarker(utf8Of(dir.path()), kStartupMarker));
+        EXPECT_TRUE(rezPathHasMarker(utf8Of(dir.path()), kSaveMarker));
 
         const double missing = double(keys.size() - (written - 2)) / double(keys.size());
         EXPECT_NEAR(missing * 100, percent, 5.0);
@@ -235,7 +240,7 @@ TEST(SampleRezTree, ValuesAreMappedOrLeftOutAsTheExportsReadThem) {
     EXPECT_EQ(onDisk, expected);
     EXPECT_EQ(written, expected.size());
     EXPECT_FALSE(fs::exists(dir.path() / "escape.ltb"));
-    EXPECT_EQ(readBytes(rez / "模型/乗/枪.ltb"),
+    EXPECT_EQ(readBytes(rez / utf8Path("模型/乗/枪.ltb")),
               sampleRezFileBytes(utf8ToGbk("模型/乗/枪.LTB"), 64));
 }
 

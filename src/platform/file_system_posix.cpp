@@ -17,7 +17,9 @@
 #include <random>
 #include <utility>
 
-#include "text/encoding.h"
+#include "platform/file_read.h"
+#include "platform/regular_file.h"
+#include "platform/windows_path.h"
 #include "text/gbk_text.h"
 
 extern char** environ;
@@ -26,51 +28,6 @@ namespace qm318 {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-// Bytes that make a two-byte GBK character. A separator byte can be the second byte of one (as in
-// "\x81\\"), so the path is cut into names character by character, never byte by byte.
-bool isGbkPair(unsigned char lead, unsigned char trail) {
-    const bool leadOk = lead >= 0x81 && lead <= 0xfe;
-    const bool trailOk = (trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfe);
-    return leadOk && trailOk;
-}
-
-// The GBK names between separators, empty ones dropped.
-std::vector<std::string> splitNames(std::string_view path) {
-    std::vector<std::string> names(1);
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        if (i + 1 < path.size() && isGbkPair(path[i], path[i + 1])) {
-            names.back().append(path.substr(i, 2));
-            ++i;
-        } else if (isSeparator(path[i])) {
-            if (!names.back().empty()) names.emplace_back();
-        } else {
-            names.back().push_back(path[i]);
-        }
-    }
-    if (names.back().empty()) names.pop_back();
-    return names;
-}
-
-bool isDotName(std::string_view name) {
-    return name == "." || name == "..";
-}
-
-// The name in UTF-8, or nothing when it cannot stand as one name of a real path.
-std::optional<std::string> realName(const std::string& gbkName) {
-    if (isDotName(gbkName)) return std::nullopt;
-    std::string name = gbkToUtf8(gbkName);
-    // Checked again after the conversion so that no substitute character can smuggle in a
-    // separator or a dot name.
-    if (name.empty() || isDotName(name) || name.find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    return name;
-}
 
 // The entry of folder spelled name, else the first in byte order equal to it with ASCII letters
 // compared without regard to case; nothing when there is none or the folder cannot be listed.
@@ -107,29 +64,6 @@ public:
 private:
     int fd_;
 };
-
-// A regular file opened for reading, or -1. O_NONBLOCK keeps the open of a FIFO from waiting for
-// a writer; the check on the open descriptor then turns it away.
-int openRegularFile(std::string_view windowsPath) {
-    const std::optional<fs::path> path = mapWindowsPath(windowsPath);
-    if (!path) return -1;
-    const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Bytes read into buffer, 0 at the end of the file, -1 on an error.
-ssize_t readSome(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -284,23 +218,10 @@ pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>
 
 }  // namespace
 
-std::optional<std::vector<std::string>> windowsPathNames(std::string_view windowsPath) {
-    if (windowsPath.empty() || windowsPath.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::vector<std::string> names;
-    for (const std::string& gbkName : splitNames(windowsPath)) {
-        std::optional<std::string> name = realName(gbkName);
-        if (!name) return std::nullopt;
-        names.push_back(std::move(*name));
-    }
-    return names;
-}
-
 std::optional<fs::path> mapWindowsPath(std::string_view windowsPath) {
     const std::optional<std::vector<std::string>> names = windowsPathNames(windowsPath);
     if (!names) return std::nullopt;
-    fs::path resolved = isSeparator(windowsPath.front()) ? fs::path("/") : fs::path();
+    fs::path resolved = isPathSeparator(windowsPath.front()) ? fs::path("/") : fs::path();
     // Once a name is missing, nothing below it can exist, so the rest is taken as spelled.
     bool lookingUp = true;
     for (const std::string& name : *names) {
@@ -312,6 +233,13 @@ std::optional<fs::path> mapWindowsPath(std::string_view windowsPath) {
     return resolved;
 }
 
+std::optional<fs::path> realPath(const fs::path& path) {
+    std::error_code error;
+    fs::path real = fs::canonical(path, error);
+    if (error) return std::nullopt;
+    return real;
+}
+
 bool pathExists(std::string_view windowsPath) {
     const std::optional<fs::path> path = mapWindowsPath(windowsPath);
     std::error_code error;
@@ -319,16 +247,9 @@ bool pathExists(std::string_view windowsPath) {
 }
 
 std::optional<std::string> readFileBytes(std::string_view windowsPath) {
-    const Descriptor fd(openRegularFile(windowsPath));
-    if (fd.get() < 0) return std::nullopt;
-    std::string bytes;
-    std::vector<char> buffer(kChunkSize);
-    for (;;) {
-        const ssize_t got = readSome(fd.get(), buffer.data(), buffer.size());
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.append(buffer.data(), std::size_t(got));
-    }
+    const std::optional<fs::path> path = mapWindowsPath(windowsPath);
+    std::error_code error;
+    return path ? readWholeFile(*path, error) : std::nullopt;
 }
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
@@ -341,14 +262,16 @@ bool writeFileBytes(std::string_view windowsPath, std::string_view bytes) {
 }
 
 bool copyFileTo(std::string_view source, std::string_view destination) {
-    const Descriptor in(openRegularFile(source));
-    if (in.get() < 0) return false;
-    return replaceAtomically(mapWindowsPath(destination), false, [&in](int out) {
+    const std::optional<fs::path> from = mapWindowsPath(source);
+    std::error_code error;
+    std::optional<RegularFile> in = from ? RegularFile::open(*from, error) : std::nullopt;
+    if (!in) return false;
+    return replaceAtomically(mapWindowsPath(destination), false, [&in, &error](int out) {
         std::vector<char> buffer(kChunkSize);
         for (;;) {
-            const ssize_t got = readSome(in.get(), buffer.data(), buffer.size());
-            if (got <= 0) return got == 0;
-            if (!writeAll(out, std::string_view(buffer.data(), std::size_t(got)))) return false;
+            const std::optional<std::size_t> got = in->read(buffer.data(), buffer.size(), error);
+            if (!got || *got == 0) return got.has_value();
+            if (!writeAll(out, std::string_view(buffer.data(), *got))) return false;
         }
     });
 }
@@ -382,13 +305,13 @@ int runAndWait(const std::vector<std::string>& argv,
 }
 
 bool mayRewriteInPlace(const fs::path& file) {
-    const auto writable = [](const fs::path& path) {
+    const auto writable = [](const fs::path& path, bool folder) {
         struct stat info {};
-        return ::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) != 0 &&
-               ::access(path.c_str(), W_OK) == 0;
+        return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) == folder &&
+               (info.st_mode & S_IWUSR) != 0 && ::access(path.c_str(), W_OK) == 0;
     };
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    return writable(file) && writable(folder);
+    return writable(file, false) && writable(folder, true);
 }
 
 fs::path programFolder() {

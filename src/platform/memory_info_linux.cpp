@@ -4,14 +4,9 @@
 #include <fstream>
 #include <string>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 namespace qm318 {
 namespace {
 
-#if defined(__linux__)
 std::optional<std::uint64_t> memAvailableFromProc() {
     std::ifstream meminfo("/proc/meminfo");
     std::string key;
@@ -38,25 +33,15 @@ std::optional<std::uint64_t> roomInControlGroup() {
     if (!limit || !used) return std::nullopt;
     return *limit > *used ? *limit - *used : 0;
 }
-#endif
 
 }  // namespace
 
 std::optional<std::uint64_t> availableMemoryBytes() {
-#if defined(__linux__)
     std::optional<std::uint64_t> available = memAvailableFromProc();
     if (const std::optional<std::uint64_t> room = roomInControlGroup()) {
         available = available ? std::min(*available, *room) : *room;
     }
     return available;
-#elif defined(_WIN32)
-    MEMORYSTATUSEX status{};
-    status.dwLength = sizeof status;
-    if (!GlobalMemoryStatusEx(&status)) return std::nullopt;
-    return status.ullAvailPhys;
-#else
-    return std::nullopt;
-#endif
 }
 
 }  // namespace qm318

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# compare_with_linux.sh QM318_EXE LINUX_BUILD WORK_FOLDER: runs qm318.exe under Wine and the Linux
+# qm318 on the same generated data files and REZ tree, from the same folder with the same
+# arguments, and fails unless every command gives the same standard output, the same exit status
+# and, for exports, the same tree of files, byte for byte.
+set -uo pipefail
+# Wine hands arguments to Windows programs decoded in the locale's character set.
+export LC_ALL=C.UTF-8
+windows_cli=$1
+linux_build=$2
+work=$3
+linux_cli=$linux_build/src/cli/qm318
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+"$linux_build/tools/qm318-sample" --records 300 --rez REZ QM318.LTA >/dev/null || exit 1
+"$linux_build/tools/qm318-sample" --records 300 --crlf crlf.lta >/dev/null || exit 1
+# A file with no record at all, and one that is not text.
+printf 'no records here\n' > empty.lta
+printf '(Weapon\n (WeaponIndex 7 )\n\0binary\n' > binary.lta
+
+# A name, a class and a model path of the sample to search for, Chinese ones included.
+field() { "$linux_cli" table --format tsv | awk -F'\t' -v row="$1" -v col="$2" 'NR == row {print $col}'; }
+some_name=$(field 5 2)
+some_index=$(field 7 1)
+some_class=$(field 9 3)
+name_part=${some_name:0:2}
+
+failures=0
+checks=0
+compare() { # a command's arguments; both programs run them in the work folder
+    checks=$((checks + 1))
+    "$linux_cli" "$@" >linux.out 2>linux.err
+    local linux_status=$?
+    wine "$windows_cli" "$@" >windows.out 2>windows.err
+    local windows_status=$?
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s linux.out windows.out; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 $*: exit status $linux_status on Linux, $windows_status on Windows"
+        cmp linux.out windows.out | head -3
+        diff <(head -c 2000 linux.out) <(head -c 2000 windows.out) | head -10
+        head -3 windows.err
+    fi
+}
+compare_export() { # export arguments without --out; each program exports into a folder of its own
+    checks=$((checks + 1))
+    rm -rf out-linux out-windows
+    "$linux_cli" export "$@" --out out-linux >linux.out 2>linux.err
+    local linux_status=$?
+    wine "$windows_cli" export "$@" --out out-windows >windows.out 2>windows.err
+    local windows_status=$?
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s linux.out windows.out; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 export $*: exit status $linux_status on Linux, $windows_status on Windows"
+        diff linux.out windows.out | head -10
+        head -3 windows.err
+    elif ! diff -r out-linux out-windows >/dev/null; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 export $*: the exported trees differ"
+        diff -rq out-linux out-windows | head -10
+    fi
+}
+
+for file in QM318.LTA crlf.lta empty.lta binary.lta; do
+    for format in jsonl tsv csv; do
+        compare table --format "$format" "$file"
+        compare table --all-rows --format "$format" "$file"
+    done
+done
+compare search AK
+compare search ak --format tsv
+compare search "$name_part"
+compare search "$name_part" --format csv crlf.lta
+compare search "$some_index" --by index
+compare search "$some_class" --by class --format tsv
+compare search .LTB --by pv-model
+compare search "no such weapon anywhere"
+compare show "$some_index"
+compare show "$some_index" crlf.lta
+compare show 123456789
+compare table missing.lta
+compare table --format xml QM318.LTA
+compare search
+
+all_kinds=(--pv-model --single-model --pv-rs --single-rs --params)
+compare_export "$some_index" --rez REZ
+compare_export "$some_index" --rez REZ "${all_kinds[@]}"
+compare_export --all --search "$name_part" --rez REZ "${all_kinds[@]}"
+compare_export --all --search AK --by name --rez REZ --pv-rs
+compare export "$some_index" --rez no-such-folder --out out-none
+
+echo "$((checks - failures)) passed, $failures failed"
+[[ $failures -eq 0 ]]

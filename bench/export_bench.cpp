@@ -19,6 +19,7 @@
 #include "export/export_jobs.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "sample_data.h"
 #include "text/encoding.h"
 

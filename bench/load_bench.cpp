@@ -17,6 +17,7 @@
 #include "loader/weapon_table_loader.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "sample_data.h"
 #include "text/encoding.h"
 

@@ -1,6 +1,6 @@
 #include "platform/data_file_converter.h"
 
-#include "platform/file_system.h"
+#include "platform/process.h"
 
 namespace qm318 {
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -46,6 +47,11 @@ private:
 // "\\?\" prefix, which lifts the length limit; since the prefix also turns off the API's own
 // clean-up of the path, the path is made absolute and clean first.
 std::wstring win32Path(const std::filesystem::path& path);
+
+// UTF-16 units as the wide-character API takes them (wchar_t is 16 bits on Windows).
+inline std::wstring wide(std::u16string_view units) {
+    return std::wstring(units.begin(), units.end());
+}
 
 // The error as a std::errc value where there is one, else as the system's code.
 std::error_code win32Error(DWORD code);

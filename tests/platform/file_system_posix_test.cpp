@@ -3,6 +3,7 @@
 // child processes under signals, and the program's folder from /proc.
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 // child processes get their arguments and environment exactly as given.
 
 #include "platform/file_system.h"
+#include "platform/process.h"
 
 #include <windows.h>
 

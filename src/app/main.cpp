@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "platform/file_system.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    qm318::installQtTranslations(app);
     qm318::MainWindow window(qm318::programFolder());
     if (!window.startUp()) return 0;
     window.show();

@@ -14,9 +14,11 @@
 #include <filesystem>
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    qm318::installQtTranslations(app);
     if (argc < 3) {
         std::fputs("usage: qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY]\n", stderr);
         return 2;

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "app/qt_translations.h"
 #include "platform/data_file_converter.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -419,6 +420,15 @@ private slots:
         QTRY_COMPARE(window.frameGeometry().size(), start);
         QCOMPARE(load->geometry(), QRect(437, 8, 88, 32));
         QCOMPARE(record->geometry(), QRect(1153, 0, 472, 800));
+    }
+
+    // Last: the translations stay installed for the rest of the process.
+    void qtsOwnTextsAreInChinese() {
+        QVERIFY(qm318::installQtTranslations(*QCoreApplication::instance()));
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
     }
 };
 

@@ -39,8 +39,14 @@ ScreenRect outerRectOf(const QWidget& window) {
     return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
+// The program folder's files are found whatever the letter case of their names, as every other
+// path of the tool is.
 std::filesystem::path dataFileIn(const std::filesystem::path& programFolder) {
-    return programFolder / "QM318.LTA";
+    return entryIgnoringCase(programFolder, u8"QM318.LTA");
+}
+
+std::filesystem::path settingsFileIn(const std::filesystem::path& programFolder) {
+    return entryIgnoringCase(programFolder, kSettingsFileName);
 }
 
 // Qt shows a lone CR as a character of its own; the record keeps its CR LF line breaks.
@@ -217,7 +223,7 @@ bool MainWindow::startUp() {
         showMessage(text(texts::kDataFileMissingAtStart), text(texts::kInfoCaption), false);
         return false;
     }
-    const RezStartup rez = loadRezSetting(programFolder_ / kSettingsFileName);
+    const RezStartup rez = loadRezSetting(settingsFileIn(programFolder_));
     rezPathBox_->setText(fromGbk(rez.rezPath));
     if (!rez.passed) {
         showMessage(text(texts::kRezPathWrongAtStart), text(texts::kRezCaption), true);
@@ -367,7 +373,7 @@ void MainWindow::showFocusedWeapon() {
 
 void MainWindow::saveRezPath() {
     const std::string rezPath = toGbk(rezPathBox_->text());
-    switch (saveRezSetting(programFolder_ / kSettingsFileName, rezPath)) {
+    switch (saveRezSetting(settingsFileIn(programFolder_), rezPath)) {
         case RezSave::MarkerMissing:
             showMessage(text(texts::kRezHelp), text(texts::kRezHelpCaption), true);
             break;

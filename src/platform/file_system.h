@@ -81,6 +81,12 @@ bool deleteFile(std::string_view windowsPath);
 // read-only attribute, and the folder must take a new file.
 bool mayRewriteInPlace(const std::filesystem::path& file);
 
+// The entry of folder named name (UTF-8): spelled so, else equal to it but for ASCII letter case
+// (the first such in byte order, as the path mapping takes it); folder / name when there is none,
+// so that a new file is created as spelled. Windows finds names that way by itself.
+std::filesystem::path entryIgnoringCase(const std::filesystem::path& folder,
+                                        std::u8string_view name);
+
 // The folder holding the running executable; empty when it cannot be found.
 std::filesystem::path programFolder();
 

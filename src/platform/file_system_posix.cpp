@@ -19,7 +19,6 @@
 #include "platform/windows_path.h"
 #include "text/gbk_text.h"
 
-
 namespace qm318 {
 namespace fs = std::filesystem;
 
@@ -229,6 +228,11 @@ bool mayRewriteInPlace(const fs::path& file) {
     };
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
     return writable(file, false) && writable(folder, true);
+}
+
+fs::path entryIgnoringCase(const fs::path& folder, std::u8string_view name) {
+    const std::string spelled(name.begin(), name.end());
+    return folder / findEntry(folder, spelled).value_or(spelled);
 }
 
 fs::path programFolder() {

@@ -350,6 +350,10 @@ bool mayRewriteInPlace(const fs::path& file) {
     return created.valid();
 }
 
+fs::path entryIgnoringCase(const fs::path& folder, std::u8string_view name) {
+    return folder / fs::path(name);
+}
+
 fs::path programFolder() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

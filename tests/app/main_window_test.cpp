@@ -185,6 +185,24 @@ private slots:
         QCOMPARE(child<QTableView>(window, "超级列表框武器名1")->columnWidth(0), 150);
     }
 
+    void findsItsFilesWhateverTheirLetterCase() {
+        ProgramFolder folder;
+        std::filesystem::rename(folder.dir.path() / "QM318.LTA", folder.dir.path() / "qm318.lta");
+        std::filesystem::rename(folder.settings, folder.dir.path() / utf8Path("rez解包路径.TXT"));
+        MessageWatcher watcher;
+        MainWindow window(folder.dir.path());
+        QVERIFY(window.startUp());
+        QVERIFY(watcher.messages().empty());
+        QCOMPARE(window.rezRoot(), folder.rez.string() + "\\");
+        loadAndWait(window);
+        QCOMPARE(child<QTableView>(window, "超级列表框武器名1")->model()->rowCount(), 5);
+        QVERIFY(watcher.messages().empty());
+        QVERIFY2(!std::filesystem::exists(folder.settings) ||
+                     std::filesystem::equivalent(folder.settings,
+                                                 folder.dir.path() / utf8Path("rez解包路径.TXT")),
+                 "a second settings file was made");
+    }
+
     void loadsSearchesAndShowsTheFocusedWeapon() {
         ProgramFolder folder;
         MessageWatcher watcher;

@@ -63,6 +63,28 @@ TEST_F(FileSystemTest, MapsEachNameToTheEntryOnDiskWhateverItsCase) {
     }
 }
 
+// The program folder's own files: found by the same rule, as UTF-8 names.
+TEST_F(FileSystemTest, AnEntryIsFoundWhateverTheCaseOfItsAsciiLetters) {
+    write("dup/ABC.txt", "upper");
+    write("dup/Abc.txt", "mixed");
+    write(kUnpackUtf8 + "/NAMED.txt", "named");
+    const struct {
+        std::string folder;
+        std::u8string name;
+        std::string expected;
+    } cases[] = {
+        {"dup", u8"abc.txt", "dup/abc.txt"},  // exact spelling first
+        {"dup", u8"ABC.txt", "dup/ABC.txt"},
+        {"dup", u8"aBC.TXT", "dup/ABC.txt"},  // else the first in byte order
+        {kUnpackUtf8, u8"named.TXT", kUnpackUtf8 + "/NAMED.txt"},
+        {"dup", u8"missing.TXT", "dup/missing.TXT"},  // a new name as spelled
+        {"no such folder", u8"X", "no such folder/X"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(entryIgnoringCase(real(c.folder), c.name), real(c.expected)) << c.expected;
+    }
+}
+
 TEST_F(FileSystemTest, PathsWithoutALeadingSeparatorMapBelowTheWorkingFolder) {
     const WorkingFolder inside(real("Models"));
     EXPECT_EQ(mapped("playerview\\PV-M4A1.LTB"), "PlayerView/pv-m4a1.ltb");

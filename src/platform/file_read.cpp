@@ -2,10 +2,29 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "platform/regular_file.h"
 
 namespace qm318 {
+
+// Only opening, closing and reading differ between the platforms (file_read_posix.cpp,
+// file_read_windows.cpp).
+RegularFile::RegularFile(RegularFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)) {}
+
+RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, kClosed);
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile() {
+    close();
+}
+
 namespace {
 
 // Pieces small enough to stay in the cache while a handler works on them.

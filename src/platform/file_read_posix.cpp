@@ -41,21 +41,6 @@ std::optional<RegularFile> RegularFile::open(const std::filesystem::path& path,
     return file;
 }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kClosed);
-    }
-    return *this;
-}
-
-RegularFile::~RegularFile() {
-    close();
-}
-
 void RegularFile::close() {
     if (handle_ != kClosed) ::close(int(std::exchange(handle_, kClosed)));
 }

@@ -45,21 +45,6 @@ std::optional<RegularFile> RegularFile::open(const std::filesystem::path& path,
     return RegularFile(reinterpret_cast<std::intptr_t>(handle.release()));
 }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)) {}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        handle_ = std::exchange(other.handle_, kClosed);
-    }
-    return *this;
-}
-
-RegularFile::~RegularFile() {
-    close();
-}
-
 void RegularFile::close() {
     if (handle_ != kClosed) ::CloseHandle(handleOf(std::exchange(handle_, kClosed)));
 }

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     qm318::installQtTranslations(app);
     qm318::MainWindow window(qm318::programFolder());
     if (!window.startUp()) return 0;
+    window.fitToScreen();
     window.show();
     return app.exec();
 }

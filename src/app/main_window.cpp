@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include "app/weapon_table_model.h"
 #include "app/window_texts.h"
 #include "browse/selection_detail.h"
+#include "layout/screen_fit.h"
 #include "loader/weapon_table_loader.h"
 #include "model/weapon_columns.h"
 #include "platform/file_system.h"
@@ -27,16 +29,33 @@
 namespace qm318 {
 namespace {
 
-// The designed window: outer size 1640 x 839 on Windows, whose client area is 1624 x 800.
+// The designed window: outer size 1640 x 839 on Windows, whose frame takes 8 pixels left, right
+// and below and 31 above, around a client area of 1624 x 800.
 constexpr int kClientWidth = 1624;
 constexpr int kClientHeight = 800;
 constexpr int kWindowLeft = 50;
 constexpr int kWindowTop = 50;
+constexpr WindowFrame kDesignedFrame{8, 31, 8, 8};
 constexpr auto kProgressInterval = std::chrono::milliseconds(33);
+constexpr int kProgressSteps = 1000;
 
-ScreenRect outerRectOf(const QWidget& window) {
-    const QRect frame = window.frameGeometry();
-    return {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+// The layout scales by the client area, not by the outer rectangle: a window manager adds the
+// frame only after the window is shown, and a ratio of outer sizes would place the controls past
+// the client area's edges whenever the frame differs between the two rectangles, and even with the
+// same frame whenever the window shrinks. At the designed size the ratio is exactly 1 either way.
+ScreenRect clientRectOf(const QWidget& window) {
+    return {0, 0, window.width(), window.height()};
+}
+
+WindowFrame frameOf(const QWidget& window) {
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+bool frameKnown(const QWidget& window) {
+    return window.frameGeometry() != window.geometry();
 }
 
 // The program folder's files are found whatever the letter case of their names, as every other
@@ -60,16 +79,19 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QWidget(parent), programFolder_(std::move(programFolder)), tasks_(new GuiTaskQueue(this)) {
     setObjectName(QStringLiteral("窗口程序集_启动窗口"));
     setWindowTitle(text(texts::kDesignedCaption));
-    // The controls were laid out for the 12-pixel SimSun of Chinese Windows; the others stand in
-    // where it is missing (Linux, a Windows without SimSun).
+    // The controls were laid out for the 12-pixel SimSun of Chinese Windows. AR PL UMing has its
+    // metrics (Chinese characters 12 pixels wide, Latin letters 6), so every caption fits where
+    // SimSun is missing; the others stand in where neither is installed.
     QFont font;
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei")});
+    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Microsoft YaHei")});
     font.setPixelSize(12);
     setFont(font);
     createControls();
     resize(kClientWidth, kClientHeight);
     move(kWindowLeft, kWindowTop);
+    layout_.attachWindow(clientRectOf(*this));
 }
 
 MainWindow::~MainWindow() {
@@ -145,8 +167,9 @@ void MainWindow::createControls() {
     recordPalette.setColor(QPalette::Inactive, QPalette::HighlightedText, QColor(13, 13, 13));
     recordBox_->setPalette(recordPalette);
     QFont recordFont;
-    recordFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                            QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei")});
+    recordFont.setFamilies({QStringLiteral("SimSun"), QStringLiteral("AR PL UMing CN"),
+                            QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                            QStringLiteral("Microsoft YaHei")});
     recordFont.setPixelSize(14);
     recordBox_->setFont(recordFont);
     place(recordBox_, "编辑框临时1", 1153, 0, 472, 800);
@@ -163,6 +186,9 @@ void MainWindow::createControls() {
                               int h) {
         auto* widget = new QLabel(text(caption), this);
         widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Two of the captions are a few pixels wider than their label; like a Windows static
+        // control, the label breaks them onto a second line rather than cutting them off.
+        widget->setWordWrap(true);
         place(widget, name, l, t, w, h);
     };
     label(u"REZ解包路径：", "标签1", 578, 8, 72, 32);
@@ -188,7 +214,7 @@ void MainWindow::createControls() {
              24);
 
     progressBar_ = new QProgressBar(this);
-    progressBar_->setRange(0, 100);
+    progressBar_->setRange(0, kProgressSteps);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
     place(progressBar_, "进度条1", 217, 392, 704, 32);
@@ -207,7 +233,6 @@ void MainWindow::createControls() {
 }
 
 bool MainWindow::startUp() {
-    layout_.attachWindow(outerRectOf(*this));
     for (std::size_t i = 0; i < placedControls_.size(); ++i) {
         const QWidget* control = placedControls_[i];
         layout_.addControl(int(i), control->x(), control->y(), control->width(), control->height());
@@ -238,24 +263,39 @@ int MainWindow::activeTableTag() const {
     return activeTag_;
 }
 
-void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Before the window is first shown its frame is unknown; the reference is the outer rectangle
-    // the window really has at start, and sizes before that are not rescaled.
-    if (!referenceTakenWhenShown_) {
-        referenceTakenWhenShown_ = true;
-        layout_.attachWindow(outerRectOf(*this));
-        applyLayout();
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr) return;
+    const QRect available = screen->availableGeometry();
+    // Before the window manager has framed the window, the frame of the designed window stands in.
+    const WindowFrame frame = frameKnown(*this) ? frameOf(*this) : kDesignedFrame;
+    const WindowStart start =
+        windowStartFor(kWindowLeft, kWindowTop, kClientWidth, kClientHeight, frame,
+                       {available.left(), available.top(), available.width(), available.height()});
+    resize(start.clientWidth, start.clientHeight);
+    move(start.left, start.top);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Once the real frame is known, a window that does not fit the screen with it is fitted again.
+    if (!fittedWithRealFrame_ && isVisible() && frameKnown(*this)) {
+        fittedWithRealFrame_ = true;
+        const QScreen* screen = this->screen();
+        if (screen != nullptr && !screen->availableGeometry().contains(frameGeometry()) &&
+            !isMaximized() && !isFullScreen()) {
+            fitToScreen();
+        }
     }
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (referenceTakenWhenShown_) applyLayout();
+    applyLayout();
 }
 
 void MainWindow::applyLayout() {
-    for (const ControlPlacement& p : layout_.rescale(outerRectOf(*this))) {
+    for (const ControlPlacement& p : layout_.rescale(clientRectOf(*this))) {
         QWidget* control = placedControls_[std::size_t(p.control)];
         if (p.resize) {
             control->setGeometry(p.left, p.top, p.width, p.height);

@@ -37,6 +37,9 @@ public:
 
     // Runs the start-up checks; false when the program has to end (no data file next to it).
     bool startUp();
+    // Shrinks the window, keeping its proportions, when it would not fit its screen's available
+    // area, and moves it inside that area.
+    void fitToScreen();
 
     bool isLoading() const { return loading_; }
     const std::string& rezRoot() const { return rezRoot_; }
@@ -52,7 +55,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void createControls();
@@ -76,7 +79,7 @@ private:
     std::filesystem::path programFolder_;
     LayoutKeeper layout_;
     std::vector<QWidget*> placedControls_;  // in registration order
-    bool referenceTakenWhenShown_ = false;
+    bool fittedWithRealFrame_ = false;
 
     BrowseState browse_;
     std::string rezRoot_;

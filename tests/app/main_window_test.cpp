@@ -419,23 +419,23 @@ private slots:
         QVERIFY(window.startUp());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QSize start = window.frameGeometry().size();
+        const QSize start = window.size();
+        QCOMPARE(start, QSize(1624, 800));
         auto* load = child<QPushButton>(window, "按钮载入LTA");
         auto* record = child<QPlainTextEdit>(window, "编辑框临时1");
         auto* bar = child<QProgressBar>(window, "进度条1");
         QCOMPARE(load->geometry(), QRect(437, 8, 88, 32));
 
-        // Outer size 1.5 times as wide and twice as high as at start.
-        const QSize frame = start - window.size();
-        window.resize(QSize(start.width() * 3 / 2, start.height() * 2) - frame);
-        QTRY_COMPARE(window.frameGeometry().size(),
-                     QSize(start.width() * 3 / 2, start.height() * 2));
+        // A client area 1.5 times as wide and twice as high as at start; the frame, whatever the
+        // platform draws, does not enter the ratio.
+        window.resize(start.width() * 3 / 2, start.height() * 2);
+        QTRY_COMPARE(window.size(), QSize(start.width() * 3 / 2, start.height() * 2));
         QCOMPARE(load->geometry(), QRect(655, 16, 132, 64));
         QCOMPARE(record->geometry(), QRect(1729, 0, 708, 1600));
         QVERIFY(bar->isHidden());
 
-        window.resize(start - frame);
-        QTRY_COMPARE(window.frameGeometry().size(), start);
+        window.resize(start);
+        QTRY_COMPARE(window.size(), start);
         QCOMPARE(load->geometry(), QRect(437, 8, 88, 32));
         QCOMPARE(record->geometry(), QRect(1153, 0, 472, 800));
     }

@@ -68,6 +68,19 @@ std::filesystem::path settingsFileIn(const std::filesystem::path& programFolder)
     return entryIgnoringCase(programFolder, kSettingsFileName);
 }
 
+// The cue banner is the text colour at half strength. Qt's disabled palette greys the text but
+// not the cue banner, which then reads darker than typed text while a load runs.
+void keepCueBannerFainterThanText(QLineEdit& box) {
+    QPalette palette = box.palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        QColor cue = palette.color(group, QPalette::Text);
+        cue.setAlpha(128);
+        palette.setColor(group, QPalette::PlaceholderText, cue);
+    }
+    box.setPalette(palette);
+}
+
 // Qt shows a lone CR as a character of its own; the record keeps its CR LF line breaks.
 QString forDisplay(QString value) {
     return value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -154,6 +167,7 @@ void MainWindow::createControls() {
     nameBox_ = new QLineEdit(this);
     place(nameBox_, "编辑框武器名", 101, 8, 331, 32);
     searchBox_ = new QLineEdit(this);
+    keepCueBannerFainterThanText(*searchBox_);
     place(searchBox_, "编辑框搜索的武器名", 101, 48, 211, 32);
 
     recordBox_ = new QPlainTextEdit(this);

@@ -440,6 +440,38 @@ private slots:
         QCOMPARE(record->geometry(), QRect(1153, 0, 472, 800));
     }
 
+    void cueBannerIsFainterThanTypedTextEnabledOrNot() {
+        ProgramFolder folder;
+        MainWindow window(folder.dir.path());
+        QVERIFY(window.startUp());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* search = child<QLineEdit>(window, "编辑框搜索的武器名");
+        const QString cue = search->placeholderText();
+        QVERIFY(!cue.isEmpty());
+        // The darkest grey of the box drawn with the cue banner, and with the same text typed.
+        const auto darkest = [&](const QString& typed) {
+            search->setText(typed);
+            const QImage image = search->grab().toImage();
+            int level = 255;
+            for (int y = 4; y < image.height() - 4; ++y) {
+                for (int x = 4; x < image.width() - 4; ++x)  // not the frame
+                    level = std::min(level, qGray(image.pixel(x, y)));
+            }
+            return level;
+        };
+        for (const bool enabled : {true, false}) {
+            window.setEnabled(enabled);  // as a load does
+            const int cueLevel = darkest({});
+            const int textLevel = darkest(cue);
+            QVERIFY2(cueLevel > textLevel, qPrintable(QStringLiteral("enabled %1: cue %2, text %3")
+                                                          .arg(enabled)
+                                                          .arg(cueLevel)
+                                                          .arg(textLevel)));
+        }
+        search->clear();
+    }
+
     // Last: the translations stay installed for the rest of the process.
     void qtsOwnTextsAreInChinese() {
         QVERIFY(qm318::installQtTranslations(*QCoreApplication::instance()));

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/message_sequence.h"
 #include "browse/search.h"
 #include "export/export_jobs.h"
 #include "layout/layout_keeper.h"
@@ -71,7 +72,7 @@ private:
     void saveRezPath();
     void exportSelected();
     QString chooseExportFolder();
-    void startExportJob(ExportKind kind, ExportSnapshot snapshot);
+    void startExportJob(ExportKind kind, ExportSnapshot snapshot, int messagePlace);
     const QTableView* activeTable() const;
     const WeaponTableModel* activeModel() const;
     std::ptrdiff_t selectedTableRow() const;
@@ -90,6 +91,7 @@ private:
     std::thread loadThread_;
     std::map<int, std::thread> exportThreads_;
     int nextExportJob_ = 0;
+    MessageSequence exportMessages_;
     GuiTaskQueue* tasks_ = nullptr;
 
     QPushButton* loadButton_ = nullptr;

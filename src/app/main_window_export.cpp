@@ -61,27 +61,34 @@ void MainWindow::exportSelected() {
     for (const auto& [box, kind] : exportBoxes_) {
         if (box->isChecked()) ticked.push_back(kind);
     }
+    // The jobs run at once; their messages come one at a time in the order of the check boxes,
+    // then the message of a check that stopped the later kinds, as the command line prints them.
     const ExportPlan plan = planExports(ticked, snapshot);
     for (const ExportKind kind : plan.jobs)
-        startExportJob(kind, snapshot);
+        startExportJob(kind, snapshot, exportMessages_.reserve());
     if (plan.stopped) {
-        const std::string_view message = exportCheckMessage(plan.failedCheck);
-        showMessage(fromUtf8(message), text(texts::kInfoCaption), true);
+        const QString message = fromUtf8(exportCheckMessage(plan.failedCheck));
+        exportMessages_.fill(exportMessages_.reserve(), [this, message] {
+            showMessage(message, text(texts::kInfoCaption), true);
+        });
     }
 }
 
-void MainWindow::startExportJob(ExportKind kind, ExportSnapshot snapshot) {
+void MainWindow::startExportJob(ExportKind kind, ExportSnapshot snapshot, int messagePlace) {
     const int id = nextExportJob_++;
-    exportThreads_[id] = std::thread([this, id, kind, snapshot = std::move(snapshot)] {
-        const bool succeeded = runExportJob(kind, snapshot);
-        tasks_->post([this, id, kind, succeeded] {
-            exportThreads_.at(id).join();
-            exportThreads_.erase(id);
-            const std::string_view message = exportResultMessage(kind, succeeded);
-            emit exportJobFinished();
-            showMessage(fromUtf8(message), text(texts::kInfoCaption), true);
+    exportThreads_[id] =
+        std::thread([this, id, kind, messagePlace, snapshot = std::move(snapshot)] {
+            const bool succeeded = runExportJob(kind, snapshot);
+            tasks_->post([this, id, kind, succeeded, messagePlace] {
+                exportThreads_.at(id).join();
+                exportThreads_.erase(id);
+                const QString message = fromUtf8(exportResultMessage(kind, succeeded));
+                emit exportJobFinished();
+                exportMessages_.fill(messagePlace, [this, message] {
+                    showMessage(message, text(texts::kInfoCaption), true);
+                });
+            });
         });
-    });
 }
 
 }  // namespace qm318

@@ -41,6 +41,10 @@ class MessageWatcher {
 public:
     MessageWatcher() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
+            int open = 0;
+            for (const QWidget* widget : QApplication::topLevelWidgets())
+                open += qobject_cast<const QMessageBox*>(widget) && widget->isVisible() ? 1 : 0;
+            mostOpenAtOnce_ = std::max(mostOpenAtOnce_, open);
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 messages_.push_back({box->windowTitle(), box->text()});
@@ -61,6 +65,7 @@ public:
         folderToChoose_ = QString::fromStdString(folder.string());
     }
     const QStringList& dialogTitles() const { return dialogTitles_; }
+    int mostOpenAtOnce() const { return mostOpenAtOnce_; }
     const std::vector<Message>& messages() const { return messages_; }
     QStringList texts() const {
         QStringList all;
@@ -74,6 +79,7 @@ private:
     std::vector<Message> messages_;
     QStringList dialogTitles_;
     QString folderToChoose_;
+    int mostOpenAtOnce_ = 0;
 };
 
 // GBK bytes of a UTF-8 text, for fixture files.
@@ -351,10 +357,8 @@ private slots:
         exportButton->click();
         QTRY_COMPARE(finished.count(), 2);  // PV model and parameter text are ticked at start
         QTRY_COMPARE(watcher.messages().size(), std::size_t(4));
-        QStringList results = watcher.texts().mid(2);
-        results.sort();
-        QCOMPARE(results, (QStringList{QStringLiteral("导出 PV-模型贴图 成功"),
-                                       QStringLiteral("导出 武器QM318参数 成功")}));
+        QCOMPARE(watcher.texts().mid(2), (QStringList{QStringLiteral("导出 PV-模型贴图 成功"),
+                                                      QStringLiteral("导出 武器QM318参数 成功")}));
         QCOMPARE(window.exportRoot(), out.string() + "\\");
 
         const std::filesystem::path weapon = out / utf8Path("ak-火麒麟");
@@ -364,11 +368,25 @@ private slots:
                      " (WeaponClass 3 )\r\n (PViewModelFileName \"Models\\PLAYERVIEW\\PV-AK\" "
                      ")\r\n)\r\n\r\n"));
 
-        // A ticked box whose file the weapon lacks stops the command with its message.
+        // The jobs finish in any order; their messages come one at a time in the order of the
+        // check boxes, whatever the timing. A ticked box whose file the weapon lacks stops the
+        // later kinds; its message comes after those of the jobs before it.
+        const QStringList twoJobs{QStringLiteral("导出 PV-模型贴图 成功"),
+                                  QStringLiteral("导出 武器QM318参数 成功")};
+        for (int round = 0; round < 5; ++round) {
+            const std::size_t before = watcher.messages().size();
+            exportButton->click();
+            QTRY_COMPARE(watcher.messages().size(), before + 2);
+            QCOMPARE(watcher.texts().mid(int(before)), twoJobs);
+        }
         child<QCheckBox>(window, "选择框_导出_单_模型和贴图")->setChecked(true);
+        const std::size_t before = watcher.messages().size();
         exportButton->click();
-        QTRY_VERIFY(watcher.texts().contains(
-            QStringLiteral("当前没选中 或当前武器没有 单-模型 请取消勾选再试")));
+        QTRY_COMPARE(watcher.messages().size(), before + 2);
+        QCOMPARE(watcher.texts().mid(int(before)),
+                 (QStringList{QStringLiteral("导出 PV-模型贴图 成功"),
+                              QStringLiteral("当前没选中 或当前武器没有 单-模型 请取消勾选再试")}));
+        QCOMPARE(watcher.mostOpenAtOnce(), 1);
     }
 
     void loadCommandNeedsTheDataFile() {

@@ -343,6 +343,7 @@ void MainWindow::loadData() {
     loading_ = true;
     setEnabled(false);
     fullModel_->setRows({});
+    progressBar_->setValue(0);
     progressBar_->show();
     progressBar_->raise();
     if (loadThread_.joinable()) loadThread_.join();
@@ -352,10 +353,8 @@ void MainWindow::loadData() {
             const auto now = std::chrono::steady_clock::now();
             if (done < total && now - lastShown < kProgressInterval) return;
             lastShown = now;
-            tasks_->post([this, done, total] {
-                progressBar_->setMaximum(int(total));
-                progressBar_->setValue(int(done));
-            });
+            const int steps = total == 0 ? 0 : int(double(done) / double(total) * kProgressSteps);
+            tasks_->post([this, steps] { progressBar_->setValue(steps); });
         };
         LoadResult result =
             loadAndConvertDataFile(dataFile, showProgress, platformDataFileConverter(), limits);

@@ -1,13 +1,17 @@
 #include "loader/weapon_table_loader.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 
 #include "loader/line_endings.h"
 #include "loader/row_extraction.h"
 #include "loader/text_halves.h"
+#include "loader/whole_load_progress.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
 
@@ -132,7 +136,8 @@ std::optional<TextBuffer> mapUnchanged(const std::filesystem::path& path, std::u
 // is free. converted tells whether the conversion changed the bytes.
 std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const LoadLimits& limits,
                                       LoadResult& result, bool& converted,
-                                      std::function<void()> onFirstChange = {}) {
+                                      std::function<void()> onFirstChange = {},
+                                      const std::function<void(std::uint64_t)>& onRead = {}) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size <= limits.maxFileBytes && !fitsInMemory(size + size / 8, limits)) {
@@ -147,9 +152,12 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
         }
     }
     PieceConversion conversion(std::move(onFirstChange));
+    std::uint64_t bytesRead = 0;
     std::optional<TextBuffer> bytes =
         readWholeFileToBuffer(path, error, limits.maxFileBytes, kSentinelRecord.size(),
-                              [&conversion](TextBuffer& buffer, std::size_t read, bool atEnd) {
+                              [&](TextBuffer& buffer, std::size_t read, bool atEnd) {
+                                  bytesRead += read;
+                                  if (onRead) onRead(bytesRead);
                                   return conversion(buffer, read, atEnd);
                               });
     if (!bytes) {
@@ -249,21 +257,58 @@ LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadP
     // binary it leaves the file as it is, by the same rule). It rewrites the file through a
     // temporary file and a rename, so the file on disk is always either the old or the new one.
     LoadResult result;
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    const bool mayRewrite =
+        (converter.runProgram || converter.writeBack) && !sizeError && mayRewriteInPlace(path);
+    WholeLoadProgress work(progress, sizeError ? 0 : fileBytes, mayRewrite);
+
     std::thread conversion;
+    std::mutex conversionMutex;
+    std::condition_variable conversionEnded;
+    bool conversionDone = false;
     const auto startConverter = [&] {
-        if (!converter.runProgram || !mayRewriteInPlace(path)) return;
+        if (!converter.runProgram || !mayRewrite) return;
         result.fileConverted = true;
-        conversion = std::thread([&converter, &path] { converter.runProgram(path); });
+        conversion = std::thread([&] {
+            converter.runProgram(path);
+            const std::lock_guard lock(conversionMutex);
+            conversionDone = true;
+            conversionEnded.notify_all();
+        });
     };
     bool converted = false;
-    std::optional<TextBuffer> bytes = readForLoad(path, limits, result, converted, startConverter);
+    std::optional<TextBuffer> bytes =
+        readForLoad(path, limits, result, converted, startConverter,
+                    [&work](std::uint64_t bytesRead) { work.read(bytesRead); });
+    const std::uint64_t convertedBytes = bytes ? bytes->size() : 0;
     // Written back before the table is built, which changes the text in place.
-    if (bytes && converted && converter.writeBack && mayRewriteInPlace(path)) {
+    if (bytes && converted && converter.writeBack && mayRewrite) {
         result.fileConverted = true;
         converter.writeBack(path, bytes->view());
     }
-    if (bytes) buildInto(result, std::move(*bytes), progress, limits);
-    if (conversion.joinable()) conversion.join();
+    if (!conversion.joinable()) work.noRewrite();
+    if (bytes) {
+        buildInto(
+            result, std::move(*bytes),
+            [&work](std::size_t done, std::size_t rows) { work.cut(done, rows); }, limits);
+    }
+    if (conversion.joinable()) {
+        // The converter's progress is what it has written of the converted file, when it tells.
+        std::unique_lock lock(conversionMutex);
+        while (!conversionEnded.wait_for(lock, std::chrono::milliseconds(50),
+                                         [&] { return conversionDone; })) {
+            if (!converter.bytesWritten) continue;
+            lock.unlock();
+            if (const auto written = converter.bytesWritten(path)) {
+                work.rewritten(*written, convertedBytes);
+            }
+            lock.lock();
+        }
+        lock.unlock();
+        conversion.join();
+    }
+    work.finished();
     return result;
 }
 

@@ -79,10 +79,12 @@ LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProg
                                const LoadLimits& limits = {});
 
 // The window's load: reads the data file once and builds the table from its bytes converted in
-// memory. When that conversion changes the bytes and the file may be rewritten in place, the
-// converter brings the change to disk and is done when this returns: a converter program runs
-// meanwhile, on a thread of its own; otherwise the converted bytes are written back before the
-// table is built. Neither is used on a file whose line breaks are all CR LF: it could not change.
+// memory. Its progress counts all of its work (reading, cutting the rows, and the converter's
+// rewriting of the file) and reaches the total only when everything is done. When that conversion
+// changes the bytes and the file may be rewritten in place, the converter brings the change to disk
+// and is done when this returns: a converter program runs meanwhile, on a thread of its own;
+// otherwise the converted bytes are written back before the table is built. Neither is used on a
+// file whose line breaks are all CR LF: it could not change.
 LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadProgress& progress,
                                   const DataFileConverter& converter,
                                   const LoadLimits& limits = {});

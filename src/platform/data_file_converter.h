@@ -6,8 +6,10 @@
 // the load converted in memory (identical to what unix2dos writes) are written back to the file,
 // atomically, once they are all read.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace qm318 {
@@ -15,6 +17,8 @@ namespace qm318 {
 struct DataFileConverter {
     // Runs a converter program over the file; returns when it has ended.
     std::function<void(const std::filesystem::path& file)> runProgram;
+    // While runProgram runs: how much of the converted file it has written, when it can tell.
+    std::function<std::optional<std::uint64_t>(const std::filesystem::path& file)> bytesWritten;
     // Replaces the file's content with the converted bytes; false when it could not.
     std::function<bool(const std::filesystem::path& file, std::string_view converted)> writeBack;
 };

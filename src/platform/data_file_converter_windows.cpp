@@ -8,6 +8,7 @@ namespace qm318 {
 // either the old text or the whole new one.
 DataFileConverter platformDataFileConverter() {
     return {.runProgram = {},
+            .bytesWritten = {},
             .writeBack = [](const std::filesystem::path& file, std::string_view converted) {
                 return writeFileAtomically(file, converted);
             }};

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loader/line_endings.h"
@@ -137,6 +139,78 @@ TEST(DataFileConversion, TheFileIsRewrittenOnlyWhenItCanChangeAndMayBeWritten) {
         for (const fs::directory_entry& entry : fs::directory_iterator(dir.path() / "data"))
             names.push_back(entry.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"QM318.LTA"});
+    }
+}
+
+// The progress of the window's load covers the converter's run too: it grows and never reaches
+// the total while the converter still runs, moves on with what the converter has written, and
+// reaches the total at the end; without a rewrite it covers reading and cutting alone.
+TEST(WholeLoadProgress, CoversReadingCuttingAndTheConvertersRun) {
+    TempDir dir;
+    const std::string lf = sample(false);
+    for (const bool crlf : {false, true}) {
+        const fs::path file = dir.write("QM318.LTA", crlf ? unixToDos(lf) : lf);
+        std::mutex mutex;
+        std::vector<std::pair<std::size_t, std::size_t>> reports;
+        std::size_t reportsBeforeConverterEnded = 0;
+        bool converterEnded = false;
+        std::uint64_t written = 0;
+        DataFileConverter converter;
+        converter.runProgram = [&](const fs::path&) {
+            // Runs until the rows are cut, then writes its file in four steps.
+            for (;;) {
+                {
+                    const std::lock_guard lock(mutex);
+                    if (!reports.empty() && reports.back().first * 3 >= reports.back().second * 2)
+                        break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            for (int step = 1; step <= 4; ++step) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(120));
+                const std::lock_guard lock(mutex);
+                written = unixToDos(lf).size() * std::uint64_t(step) / 4;
+            }
+            const std::lock_guard lock(mutex);
+            reportsBeforeConverterEnded = reports.size();
+            converterEnded = true;
+        };
+        converter.bytesWritten = [&](const fs::path&) -> std::optional<std::uint64_t> {
+            const std::lock_guard lock(mutex);
+            return written;
+        };
+        const LoadResult result = loadAndConvertDataFile(
+            file,
+            [&](std::size_t done, std::size_t total) {
+                const std::lock_guard lock(mutex);
+                reports.emplace_back(done, total);
+            },
+            converter);
+        ASSERT_EQ(result.error, LoadError::None);
+        EXPECT_EQ(result.fileConverted, !crlf);
+        EXPECT_EQ(converterEnded, !crlf);
+        ASSERT_FALSE(reports.empty());
+        const std::size_t total = reports.front().second;
+        EXPECT_EQ(total, fs::file_size(file) * 3)
+            << "read, cut and rewritten, each the file's size";
+        for (std::size_t i = 0; i < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].second, total);
+            if (i > 0) {
+                EXPECT_GE(reports[i].first, reports[i - 1].first) << "went back at " << i;
+            }
+            if (i + 1 < reports.size()) {
+                EXPECT_LT(reports[i].first, total) << "full too early at " << i;
+            }
+        }
+        EXPECT_EQ(reports.back().first, total);
+        if (!crlf) {
+            // Reports arrived while the converter wrote, between two thirds and the total.
+            std::size_t whileWriting = 0;
+            for (std::size_t i = 0; i < reportsBeforeConverterEnded; ++i) {
+                whileWriting += reports[i].first > total * 2 / 3 ? 1 : 0;
+            }
+            EXPECT_GE(whileWriting, 2u);
+        }
     }
 }
 

@@ -57,7 +57,9 @@ TEST(LoadLimits, ALoadThatWouldNotFitInFreeMemoryIsRefused) {
         }};
         std::atomic<int> converted{0};
         const DataFileConverter converter{
-            .runProgram = [&](const std::filesystem::path&) { ++converted; }, .writeBack = {}};
+            .runProgram = [&](const std::filesystem::path&) { ++converted; },
+            .bytesWritten = {},
+            .writeBack = {}};
 
         const LoadResult plain = loadWeaponTableFile(file, {}, limits);
         const LoadResult window = loadAndConvertDataFile(file, {}, converter, limits);

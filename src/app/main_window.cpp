@@ -16,6 +16,8 @@
 
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "app/row_copy.h"
+#include "app/table_menu.h"
 #include "app/weapon_table_model.h"
 #include "app/window_texts.h"
 #include "browse/selection_detail.h"
@@ -125,7 +127,9 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
     table->setModel(model);
     table->setProperty("tag", QString::number(tag));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Clicking a row selects that row alone, as before; Ctrl, Shift and Ctrl+A select several, for
+    // copying them.
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
     table->setSortingEnabled(false);
@@ -151,6 +155,7 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
     // detail reads the selected row once the event has been handled.
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::showFocusedWeapon, Qt::QueuedConnection);
+    installTableMenu(*table, {.copyRows = [table, model] { copySelectedRows(*table, *model); }});
     place(table, name, 0, 0, 0, 0);
     return table;
 }
@@ -401,10 +406,16 @@ const WeaponTableModel* MainWindow::activeModel() const {
     return filteredTable_->isHidden() ? fullModel_ : filteredModel_;
 }
 
-// The first selected row of the active table, as a row of the table it shows; -1 when none.
+// The selected row of the active table, as a row of the table it shows; -1 when none. With one
+// row selected it is that row; with several, the focused one among them (else the first).
 std::ptrdiff_t MainWindow::selectedTableRow() const {
+    const QItemSelectionModel& selection = *activeTable()->selectionModel();
+    const QModelIndex current = selection.currentIndex();
+    if (current.isValid() && selection.isRowSelected(current.row(), {})) {
+        return activeModel()->tableRow(current.row());
+    }
     int selected = -1;
-    for (const QModelIndex& index : activeTable()->selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : selection.selectedRows()) {
         if (selected < 0 || index.row() < selected) selected = index.row();
     }
     return activeModel()->tableRow(selected);

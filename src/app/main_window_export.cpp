@@ -5,9 +5,9 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStandardPaths>
 #include <QTableView>
 
+#include "app/export_folder_memory.h"
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
 #include "app/main_window.h"
@@ -18,13 +18,13 @@
 namespace qm318 {
 
 QString MainWindow::chooseExportFolder() {
-    QFileDialog dialog(this, text(texts::kChooseFolder),
-                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    QFileDialog dialog(this, text(texts::kChooseFolder), exportFolderToStartIn());
     dialog.setObjectName(QStringLiteral("folderDialog"));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    rememberExportFolder(dialog.selectedFiles().constFirst());
     // In the system's own form, as the user sees it (backslashes on Windows).
     return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
 }

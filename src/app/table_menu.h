@@ -1,0 +1,17 @@
+#pragma once
+// The weapon tables' context menu and keyboard shortcuts, beside the specified behaviour of the
+// tables: none of them runs unless the user asks for it.
+
+#include <functional>
+
+class QTableView;
+
+namespace qm318 {
+
+struct TableMenuActions {
+    std::function<void()> copyRows;  // "复制选中的行", Ctrl+C
+};
+
+void installTableMenu(QTableView& table, TableMenuActions actions);
+
+}  // namespace qm318

@@ -67,6 +67,8 @@ private:
     void showFocusedWeapon();
     void saveRezPath();
     void exportSelected();
+    void showAssetsMenu(const QTableView* table, const QPoint& at);
+    void openAssetsDialog(const QTableView* table, int viewRow);
     QString chooseExportFolder();
     void startExportJob(ExportKind kind, ExportSnapshot snapshot);
     const QTableView* activeTable() const;

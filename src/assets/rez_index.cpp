@@ -95,16 +95,16 @@ void RezIndex::list(Node& node) {
     }
 }
 
-std::optional<std::string> RezIndex::find(std::string_view gbkPath) {
+std::optional<FoundFile> RezIndex::find(std::string_view gbkPath) {
     if (!root_) return std::nullopt;
     const auto known = found_.find(std::string(gbkPath));
     if (known != found_.end()) return known->second;
-    std::optional<std::string> result = lookUp(gbkPath);
+    std::optional<FoundFile> result = lookUp(gbkPath);
     found_.emplace(std::string(gbkPath), result);
     return result;
 }
 
-std::optional<std::string> RezIndex::lookUp(std::string_view gbkPath) {
+std::optional<FoundFile> RezIndex::lookUp(std::string_view gbkPath) {
     const std::optional<std::vector<std::string>> names = windowsPathNames(gbkPath);
     if (!names || names->empty()) return std::nullopt;
     Node* node = root_.get();
@@ -139,7 +139,10 @@ std::optional<std::string> RezIndex::lookUp(std::string_view gbkPath) {
             next = entry->child.get();
         }
 
-        if (kind == EntryKind::File) return last ? std::optional(spelled) : std::nullopt;
+        if (kind == EntryKind::File) {
+            if (!last) return std::nullopt;
+            return FoundFile{std::move(spelled), node->real / pathOfName(entry->name)};
+        }
         if (kind != EntryKind::Folder || last || next == nullptr) return std::nullopt;
         node = next;
     }

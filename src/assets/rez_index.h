@@ -23,6 +23,12 @@
 
 namespace qm318 {
 
+// A file the index found.
+struct FoundFile {
+    std::string spelled;         // below the root as spelled on disk: UTF-8, "\\" between names
+    std::filesystem::path path;  // where it is (through any link it was reached by)
+};
+
 class RezIndex {
 public:
     enum class Listing { WholeTree, OnDemand };
@@ -37,9 +43,8 @@ public:
     // The real path of the root (every link resolved).
     const std::filesystem::path& rootPath() const { return rootReal_; }
 
-    // The file's path below the root as spelled on disk (UTF-8, "\" between the names), or nothing
-    // when the path names no regular file within the root.
-    std::optional<std::string> find(std::string_view gbkPath);
+    // The regular file the path names within the root, or nothing.
+    std::optional<FoundFile> find(std::string_view gbkPath);
 
     // Folders and regular files listed so far (for the whole tree: all of them).
     std::size_t folderCount() const { return folders_; }
@@ -48,13 +53,13 @@ public:
     struct Node;
 
 private:
-    std::optional<std::string> lookUp(std::string_view gbkPath);
+    std::optional<FoundFile> lookUp(std::string_view gbkPath);
     void list(Node& node);
     Node* nodeAtRealPath(const std::filesystem::path& real);
 
     std::filesystem::path rootReal_;
     std::unique_ptr<Node> root_;
-    std::unordered_map<std::string, std::optional<std::string>> found_;  // by the GBK path
+    std::unordered_map<std::string, std::optional<FoundFile>> found_;  // by the GBK path
     std::size_t folders_ = 0;
     std::size_t files_ = 0;
 };

@@ -59,7 +59,7 @@ std::vector<AssetStatus> checkAssets(std::vector<AssetFile> files, RezIndex& ind
     std::vector<AssetStatus> statuses;
     statuses.reserve(files.size());
     for (AssetFile& file : files) {
-        std::optional<std::string> found = index.find(file.path);
+        std::optional<FoundFile> found = index.find(file.path);
         if (file.optional && !found) continue;
         statuses.push_back({std::move(file), std::move(found)});
     }

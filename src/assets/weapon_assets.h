@@ -45,7 +45,7 @@ bool isTexturePath(std::string_view path);
 
 struct AssetStatus {
     AssetFile file;
-    std::optional<std::string> found;  // the path below the REZ root as on disk (UTF-8, "\")
+    std::optional<FoundFile> found;
 };
 
 // Each file with what the index finds; optional files that are not there are left out.

@@ -222,12 +222,13 @@ void writeAssetRows(FieldRowWriter& writer, const WeaponTable& table, std::size_
          checkAssets(weaponAssetFiles(cellsOf(table, row), table.recordText(row)), index)) {
         if (missingOnly && asset.found) continue;
         const std::string value = utf8Of(asset.file.value);
-        const std::string_view fields[] = {weaponIndex,
-                                           weaponName,
-                                           assetColumnTitle(asset.file.column),
-                                           value,
-                                           asset.found ? "found" : "missing",
-                                           asset.found ? std::string_view(*asset.found) : ""};
+        const std::string_view fields[] = {
+            weaponIndex,
+            weaponName,
+            assetColumnTitle(asset.file.column),
+            value,
+            asset.found ? "found" : "missing",
+            asset.found ? std::string_view(asset.found->spelled) : ""};
         writer.write(fields);
     }
 }

@@ -18,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::TempDir;
 
+// The path as spelled on disk of what the index found.
+std::optional<std::string> spelled(const std::optional<FoundFile>& found) {
+    return found ? std::optional(found->spelled) : std::nullopt;
+}
+
 TEST(RezIndexLinks, AreFollowedWithinTheRootOnlyAsTheExportJobsFollowThem) {
     TempDir dir;
     const fs::path rez = dir.path() / "rez";
@@ -51,7 +56,7 @@ TEST(RezIndexLinks, AreFollowedWithinTheRootOnlyAsTheExportJobsFollowThem) {
         RezIndex index(rez, listing);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.path);
-            EXPECT_EQ(index.find(c.path), c.found);
+            EXPECT_EQ(spelled(index.find(c.path)), c.found);
         }
         EXPECT_EQ(index.fileCount(), 2u) << "nothing outside the root is listed";
     }

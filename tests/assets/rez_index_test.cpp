@@ -16,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::TempDir;
+
+// The path as spelled on disk of what the index found.
+std::optional<std::string> spelled(const std::optional<FoundFile>& found) {
+    return found ? std::optional(found->spelled) : std::nullopt;
+}
 using test_support::utf8Path;
 
 constexpr RezIndex::Listing kListings[] = {RezIndex::Listing::WholeTree,
@@ -67,7 +72,9 @@ TEST_F(RezIndexTest, FindsFilesAsTheExportJobsDoWhateverTheLetterCase) {
         ASSERT_TRUE(index.valid());
         for (const Case& c : cases) {
             SCOPED_TRACE(c.pathUtf8);
-            EXPECT_EQ(index.find(utf8ToGbk(c.pathUtf8)), c.found);
+            const std::optional<FoundFile> found = index.find(utf8ToGbk(c.pathUtf8));
+            EXPECT_EQ(spelled(found), c.found);
+            if (found) EXPECT_EQ(test_support::readBytes(found->path), "x");
         }
     }
 }
@@ -82,11 +89,11 @@ TEST_F(RezIndexTest, OfNamesEqualButForCaseTheFirstInByteOrderIsTaken) {
     for (const RezIndex::Listing listing : kListings) {
         RezIndex index(rez(), listing);
         // "SKINS" < "Skins" < "skins" in byte order: "SKINS" is taken, and only its files found.
-        EXPECT_EQ(index.find("sKiNs\\c.dtx"), "SKINS\\c.dtx");
-        EXPECT_EQ(index.find("sKiNs\\a.dtx"), std::nullopt);
+        EXPECT_EQ(spelled(index.find("sKiNs\\c.dtx")), "SKINS\\c.dtx");
+        EXPECT_EQ(spelled(index.find("sKiNs\\a.dtx")), std::nullopt);
         // The exact spelling first.
-        EXPECT_EQ(index.find("Skins\\b.dtx"), "Skins\\b.dtx");
-        EXPECT_EQ(index.find("skins\\A.DTX"), "skins\\a.dtx");
+        EXPECT_EQ(spelled(index.find("Skins\\b.dtx")), "Skins\\b.dtx");
+        EXPECT_EQ(spelled(index.find("skins\\A.DTX")), "skins\\a.dtx");
     }
 #endif
 }
@@ -101,11 +108,11 @@ TEST_F(RezIndexTest, TheWholeTreeIsListedAtOnceOrFolderByFolder) {
 
     RezIndex onDemand(rez(), RezIndex::Listing::OnDemand);
     EXPECT_EQ(onDemand.folderCount(), 1u);
-    EXPECT_EQ(onDemand.find("A\\B\\TWO.DTX"), "a\\b\\two.dtx");
+    EXPECT_EQ(spelled(onDemand.find("A\\B\\TWO.DTX")), "a\\b\\two.dtx");
     EXPECT_EQ(onDemand.folderCount(), 3u);  // the root, a and a/b
     // A file added after a lookup is not seen: the index holds what it listed.
     put("a/b/four.dtx");
-    EXPECT_EQ(onDemand.find("a\\b\\four.dtx"), std::nullopt);
+    EXPECT_EQ(spelled(onDemand.find("a\\b\\four.dtx")), std::nullopt);
 }
 
 TEST_F(RezIndexTest, ARootThatIsNoFolderFindsNothing) {
@@ -113,7 +120,7 @@ TEST_F(RezIndexTest, ARootThatIsNoFolderFindsNothing) {
     for (const fs::path& root : {dir_.path() / "missing", dir_.path() / "file"}) {
         RezIndex index(root, RezIndex::Listing::WholeTree);
         EXPECT_FALSE(index.valid());
-        EXPECT_EQ(index.find("file"), std::nullopt);
+        EXPECT_EQ(spelled(index.find("file")), std::nullopt);
     }
 }
 

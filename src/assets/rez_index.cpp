@@ -97,7 +97,7 @@ void RezIndex::list(Node& node) {
 
 std::optional<FoundFile> RezIndex::find(std::string_view gbkPath) {
     if (!root_) return std::nullopt;
-    const auto known = found_.find(std::string(gbkPath));
+    const auto known = found_.find(gbkPath);
     if (known != found_.end()) return known->second;
     std::optional<FoundFile> result = lookUp(gbkPath);
     found_.emplace(std::string(gbkPath), result);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,7 +60,14 @@ private:
 
     std::filesystem::path rootReal_;
     std::unique_ptr<Node> root_;
-    std::unordered_map<std::string, std::optional<FoundFile>> found_;  // by the GBK path
+    // Found before, by the GBK path; looked up by a view, without a copy of the path.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    std::unordered_map<std::string, std::optional<FoundFile>, PathHash, std::equal_to<>> found_;
     std::size_t folders_ = 0;
     std::size_t files_ = 0;
 };

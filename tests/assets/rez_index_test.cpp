@@ -74,7 +74,9 @@ TEST_F(RezIndexTest, FindsFilesAsTheExportJobsDoWhateverTheLetterCase) {
             SCOPED_TRACE(c.pathUtf8);
             const std::optional<FoundFile> found = index.find(utf8ToGbk(c.pathUtf8));
             EXPECT_EQ(spelled(found), c.found);
-            if (found) EXPECT_EQ(test_support::readBytes(found->path), "x");
+            if (found) {
+                EXPECT_EQ(test_support::readBytes(found->path), "x");
+            }
         }
     }
 }

@@ -124,7 +124,9 @@ TEST(WeaponAssets, FoundAndMissingAgreeWithWhatTheExportJobsCopy) {
                     EXPECT_TRUE(source.column == kColumnPvModel && !source.main) << source.path;
                     continue;  // a PV model variant the tree lacks
                 }
-                if (source.main) EXPECT_EQ(succeeded, status->found.has_value()) << source.path;
+                if (source.main) {
+                    EXPECT_EQ(succeeded, status->found.has_value()) << source.path;
+                }
                 if (status->found) ++copiedExpected[gbkToUtf8(source.copyName)];
                 ++(status->found ? found : missing);
             }

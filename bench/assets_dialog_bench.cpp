@@ -70,6 +70,20 @@ double ms(Clock::duration d) {
 
 void BM_AssetsDialog(benchmark::State& state, Until until) {
     SampleProgram& sample = program();
+    // The first dialog of a process loads the fonts of its list; that is measured apart
+    // (first_open_ms), so that the steps show the work of every opening.
+    static const double firstOpen = [&sample] {
+        const Clock::time_point start = Clock::now();
+        emit sample.table->doubleClicked(sample.table->model()->index(1, 0));
+        auto* dialog = sample.window->findChild<AssetsDialog*>();
+        dialog->repaint();
+        while (!dialog->thumbnailsDone())
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        dialog->repaint();
+        delete dialog;
+        return ms(Clock::now() - start);
+    }();
+    state.counters["first_open_ms"] = firstOpen;
     std::mt19937 rows(318);
     double longestStep = 0;
     for (auto _ : state) {

@@ -356,8 +356,16 @@ void AssetsDialog::showPreview(std::size_t row, QImage picture, QString descript
         preview_->setPixmap({});
         preview_->setText(QStringLiteral("无法预览"));
     } else {
+        // A small texture is shown a whole number of times larger, up to 8, so that its pixels
+        // stay sharp; a large one at its own size, in the scroll area.
+        const QSize room = preview_->parentWidget()->size();
+        const int times = std::clamp(
+            std::min(room.width() / picture.width(), room.height() / picture.height()), 1, 8);
         preview_->setText({});
-        preview_->setPixmap(QPixmap::fromImage(picture));
+        preview_->setPixmap(QPixmap::fromImage(
+            times == 1 ? picture
+                       : picture.scaled(picture.size() * times, Qt::KeepAspectRatio,
+                                        Qt::FastTransformation)));
     }
     emit previewArrived();
 }

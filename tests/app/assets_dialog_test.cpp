@@ -153,7 +153,10 @@ private slots:
             qm318::loadDtxFile(expected[std::size_t(firstTexture)].found->path, 0);
         QVERIFY(texture.image);
         const QPixmap view = dialog->findChild<QLabel*>(QStringLiteral("预览"))->pixmap();
-        QCOMPARE(view.size(), QSize(int(texture.image->width), int(texture.image->height)));
+        // At its own size, or a whole number of times larger.
+        const int times = view.width() / int(texture.image->width);
+        QVERIFY(times >= 1 && times <= 8);
+        QCOMPARE(view.size(), QSize(int(texture.image->width), int(texture.image->height)) * times);
 
         // The folder button opens the folder the file is in.
         QString opened;

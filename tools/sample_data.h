@@ -37,9 +37,11 @@ struct RezTreeOptions {
 
 // Writes, under rezFolder (created when missing), the two files a REZ path is checked by
 // ("DUST2.DAT" and "Models/CHARACTER/M-MOTION.LTB") and the files the weapon rows name: the PV
-// model (column 12) with each of the five variant endings and ".LTB" appended, and the files of
-// columns 13 to 29 and 31 as written. A leading "\" of a value is ignored, names become UTF-8, and
-// a path with a "." or ".." name (or a file where a folder is needed) is left out.
+// model (column 12) with each of the five variant endings and ".LTB" appended, the files of
+// columns 13 to 29 and 31 as written, and the inventory icon a weapon's record names. Files whose
+// names end in ".dtx" are real textures (see sample_texture.h). A leading "\" of a value is
+// ignored, names become UTF-8, and a path with a "." or ".." name (or a file where a folder is
+// needed) is left out.
 //
 // Which files are left out and how names are spelled are decided from the seed and the path, so
 // the same table and options always give the same tree. When otherLetterCase is set, a folder or
@@ -52,8 +54,9 @@ std::size_t writeSampleRezTree(const WeaponTable& table, const std::filesystem::
                                const RezTreeOptions& options);
 
 // The content of the weapon file at a path relative to the REZ folder (GBK, "\" or "/" between
-// names, letter case and a leading separator ignored): fileBytes bytes that differ from path to
-// path, so that a copy can be checked against its source.
+// names, letter case and a leading separator ignored): bytes that differ from path to path, so
+// that a copy can be checked against its source. fileBytes of them, but for a texture (".dtx"),
+// which is a DTX file of its own size.
 std::string sampleRezFileBytes(std::string_view gbkPath, std::size_t fileBytes);
 
 }  // namespace qm318

@@ -11,9 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "assets/weapon_assets.h"
 #include "model/weapon_columns.h"
 #include "platform/file_system.h"
 #include "sample_data.h"
+#include "sample_texture.h"
 #include "text/encoding.h"
 
 namespace qm318 {
@@ -117,7 +119,9 @@ std::uint64_t caseSalt(std::uint32_t seed) {
     return std::uint64_t(seed) << 8 | 2;
 }
 
+// Textures are real DTX files; every other file is filler of fileBytes bytes.
 std::string contentOf(const std::string& key, std::size_t fileBytes) {
+    if (isTexturePath(key)) return sampleTextureBytes(hashOf(0, key), key);
     std::uint64_t state = hashOf(0, key);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string bytes;
@@ -256,6 +260,8 @@ std::size_t writeSampleRezTree(const WeaponTable& table, const std::filesystem::
             const std::string_view value = table.cell(row, column);
             if (!value.empty()) place(std::string(value));
         }
+        const std::string icon = inventoryIconOf(table.recordText(row));
+        if (!icon.empty()) place(icon);
     }
     return written;
 }

@@ -155,7 +155,12 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
     // detail reads the selected row once the event has been handled.
     connect(table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &MainWindow::showFocusedWeapon, Qt::QueuedConnection);
-    installTableMenu(*table, {.copyRows = [table, model] { copySelectedRows(*table, *model); }});
+    // A row's files, in a window of their own: from the row's context menu or a double click.
+    installTableMenu(
+        *table, {.showAssets = [this, table](int viewRow) { openAssetsDialog(table, viewRow); },
+                 .copyRows = [table, model] { copySelectedRows(*table, *model); }});
+    connect(table, &QTableView::doubleClicked, this,
+            [this, table](const QModelIndex& index) { openAssetsDialog(table, index.row()); });
     place(table, name, 0, 0, 0, 0);
     return table;
 }

@@ -71,6 +71,7 @@ private:
     void showFocusedWeapon();
     void saveRezPath();
     void exportSelected();
+    void openAssetsDialog(const QTableView* table, int viewRow);
     QString chooseExportFolder();
     void startExportJob(ExportKind kind, ExportSnapshot snapshot, int messagePlace);
     const QTableView* activeTable() const;

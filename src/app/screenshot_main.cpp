@@ -1,30 +1,65 @@
-// qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY]: opens the window on a program folder,
-// loads its data file, optionally searches for QUERY, focuses the first row and saves a picture
-// of the window. Runs on any Qt platform, the offscreen one included.
+// qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY] [--assets]: opens the window on a program
+// folder, loads its data file, optionally searches for QUERY, focuses the first row and saves a
+// picture of the window. With --assets it also opens the assets dialog of that row, waits for its
+// thumbnails, shows its first texture larger, and puts the dialog beside the window in the picture.
+// Runs on any Qt platform, the offscreen one included.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "app/assets_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+
+namespace {
+
+// Waits until done() or the time is up, handling events meanwhile.
+template <typename Done>
+void waitFor(Done done, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The dialog's first row with a thumbnail, selected so that it shows larger.
+void showFirstTexture(qm318::AssetsDialog& dialog) {
+    auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("资源列表"));
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if (list->item(row, 0)->icon().isNull()) continue;
+        bool shown = false;
+        QObject::connect(&dialog, &qm318::AssetsDialog::previewArrived, [&shown] { shown = true; });
+        list->selectRow(row);
+        waitFor([&shown] { return shown; }, 5000);
+        return;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qm318::installQtTranslations(app);
-    if (argc < 3) {
-        std::fputs("usage: qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY]\n", stderr);
+    QStringList arguments = app.arguments();
+    const bool withAssets = arguments.size() > 3 && arguments.last() == QStringLiteral("--assets");
+    if (withAssets) arguments.removeLast();
+    if (arguments.size() < 3) {
+        std::fputs("usage: qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY] [--assets]\n",
+                   stderr);
         return 2;
     }
-    qm318::MainWindow window(
-        std::filesystem::path(QString::fromLocal8Bit(argv[1]).toStdU16String()));
+    qm318::MainWindow window(std::filesystem::path(arguments[1].toStdU16String()));
     if (!window.startUp()) return 1;
     window.show();
 
@@ -33,19 +68,35 @@ int main(int argc, char** argv) {
     window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
     if (window.isLoading()) loading.exec();
 
-    if (argc > 3) {
-        window.findChild<QLineEdit*>(QStringLiteral("编辑框搜索的武器名"))
-            ->setText(QString::fromLocal8Bit(argv[3]));
+    if (arguments.size() > 3) {
+        window.findChild<QLineEdit*>(QStringLiteral("编辑框搜索的武器名"))->setText(arguments[3]);
     }
-    const QString tableName =
-        argc > 3 ? QStringLiteral("超级列表框武器名2") : QStringLiteral("超级列表框武器名1");
+    const QString tableName = arguments.size() > 3 ? QStringLiteral("超级列表框武器名2")
+                                                   : QStringLiteral("超级列表框武器名1");
     auto* table = window.findChild<QTableView*>(tableName);
     table->setFocus();
     table->selectRow(0);
     QTimer::singleShot(200, &app, &QApplication::quit);  // let the detail and the paint happen
     app.exec();
 
-    if (!window.grab().save(QString::fromLocal8Bit(argv[2]))) {
+    QImage picture = window.grab().toImage();
+    if (withAssets) {
+        emit table->doubleClicked(table->model()->index(0, 0));
+        if (auto* dialog = window.findChild<qm318::AssetsDialog*>()) {
+            waitFor([dialog] { return dialog->thumbnailsDone(); }, 10000);
+            showFirstTexture(*dialog);
+            const QImage side = dialog->grab().toImage();
+            QImage both(picture.width() + 16 + side.width(),
+                        std::max(picture.height(), side.height()), QImage::Format_RGB32);
+            both.fill(QColor(64, 64, 64));
+            QPainter painter(&both);
+            painter.drawImage(0, 0, picture);
+            painter.drawImage(picture.width() + 16, 0, side);
+            painter.end();
+            picture = both;
+        }
+    }
+    if (!picture.save(arguments[2])) {
         std::fprintf(stderr, "qm318-screenshot: cannot write %s\n", argv[2]);
         return 1;
     }

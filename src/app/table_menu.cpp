@@ -15,9 +15,17 @@ void installTableMenu(QTableView& table, TableMenuActions actions) {
 
     table.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&table, &QTableView::customContextMenuRequested, &table,
-                     [&table, copy](const QPoint& at) {
+                     [&table, copy, showAssets = actions.showAssets](const QPoint& at) {
                          QMenu menu(&table);
                          menu.setObjectName(QStringLiteral("tableMenu"));
+                         const QModelIndex clicked = table.indexAt(at);
+                         if (clicked.isValid()) {
+                             QAction* assets = menu.addAction(QStringLiteral("查看资源…"));
+                             QObject::connect(
+                                 assets, &QAction::triggered, &table,
+                                 [showAssets, row = clicked.row()] { showAssets(row); });
+                             menu.addSeparator();
+                         }
                          copy->setEnabled(table.selectionModel()->hasSelection());
                          menu.addAction(copy);
                          menu.exec(table.viewport()->mapToGlobal(at));

@@ -9,7 +9,8 @@ class QTableView;
 namespace qm318 {
 
 struct TableMenuActions {
-    std::function<void()> copyRows;  // "复制选中的行", Ctrl+C
+    std::function<void(int viewRow)> showAssets;  // "查看资源…", for the row clicked on
+    std::function<void()> copyRows;               // "复制选中的行", Ctrl+C
 };
 
 void installTableMenu(QTableView& table, TableMenuActions actions);

@@ -4,9 +4,14 @@
 #include <numeric>
 #include <vector>
 
+#include "assets/rez_index.h"
+#include "assets/weapon_assets.h"
 #include "cli/progress_bar.h"
 #include "loader/weapon_table_loader.h"
+#include "platform/file_system.h"
 #include "text/encoding.h"
+#include "texture/dtx_reader.h"
+#include "texture/png_writer.h"
 
 namespace qm318::cli {
 namespace {
@@ -117,16 +122,26 @@ WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<Expo
     return result;
 }
 
-// The weapon rows --all exports: every row with an index, or those the search finds, without the
+// The weapon rows --all works on: every row with an index, or those the search finds, without the
 // sentinel row the loader appends.
-std::vector<std::uint32_t> rowsToExport(const WeaponTablePtr& table, const ExportOptions& options) {
-    FilteredRows rows = options.searchUtf8
-                            ? filterRows(table, options.searchType, utf8ToGbk(*options.searchUtf8))
-                            : activeRows(BrowseState{table, {}, false});
+std::vector<std::uint32_t> weaponRows(const WeaponTablePtr& table,
+                                      const std::optional<std::string>& searchUtf8,
+                                      SearchType searchType) {
+    FilteredRows rows = searchUtf8 ? filterRows(table, searchType, utf8ToGbk(*searchUtf8))
+                                   : activeRows(BrowseState{table, {}, false});
     std::erase_if(rows.rows, [&](std::uint32_t row) {
         return row + 1 == table->rowCount() || table->cell(row, kColumnIndex).empty();
     });
     return rows.rows;
+}
+
+// The first row with that index, or nothing.
+std::optional<std::size_t> rowWithIndex(const WeaponTable& table, const std::string& indexUtf8) {
+    const std::string index = utf8ToGbk(indexUtf8);
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        if (table.cell(row, kColumnIndex) == index) return row;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -164,7 +179,8 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         return kExitNotFound;
     }
 
-    const std::vector<std::uint32_t> rows = rowsToExport(table, options);
+    const std::vector<std::uint32_t> rows =
+        weaponRows(table, options.searchUtf8, options.searchType);
     ProgressBar bar("Exporting");
     std::size_t failedWeapons = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -180,6 +196,100 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     out << "exported " << rows.size() << " weapons: " << rows.size() - failedWeapons
         << " without a failure, " << failedWeapons << " with one\n";
     return failedWeapons == 0 ? 0 : kExitNotFound;
+}
+
+namespace {
+
+std::array<std::string, kColumnCount> cellsOf(const WeaponTable& table, std::size_t row) {
+    std::array<std::string, kColumnCount> cells;
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+        cells[c] = table.cell(row, c);
+    return cells;
+}
+
+// ASCII texts are their own UTF-8; most values are.
+std::string utf8Of(std::string_view gbk) {
+    const bool ascii = std::none_of(gbk.begin(), gbk.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return ascii ? std::string(gbk) : gbkToUtf8(gbk);
+}
+
+void writeAssetRows(FieldRowWriter& writer, const WeaponTable& table, std::size_t row,
+                    RezIndex& index, bool missingOnly) {
+    const std::string weaponIndex = utf8Of(table.cell(row, kColumnIndex));
+    const std::string weaponName = utf8Of(table.cell(row, kColumnName));
+    for (const AssetStatus& asset :
+         checkAssets(weaponAssetFiles(cellsOf(table, row), table.recordText(row)), index)) {
+        if (missingOnly && asset.found) continue;
+        const std::string value = utf8Of(asset.file.value);
+        const std::string_view fields[] = {
+            weaponIndex,
+            weaponName,
+            assetColumnTitle(asset.file.column),
+            value,
+            asset.found ? "found" : "missing",
+            asset.found ? std::string_view(asset.found->spelled) : ""};
+        writer.write(fields);
+    }
+}
+
+constexpr std::string_view kAssetTitles[] = {"index", "name",   "column",
+                                             "value", "status", "found path"};
+
+}  // namespace
+
+int runAssets(const AssetsOptions& options, std::ostream& out, std::ostream& err) {
+    std::error_code error;
+    const std::filesystem::path rezFolder = pathOfArgument(options.rezFolder);
+    if (!std::filesystem::is_directory(rezFolder, error)) {
+        err << "qm318: --rez " << options.rezFolder << ": not a folder\n";
+        return kExitBadInput;
+    }
+    const WeaponTablePtr table = loadOrReport(options.file, err);
+    if (!table) return kExitBadInput;
+
+    if (!options.all) {
+        const std::optional<std::size_t> row = rowWithIndex(*table, options.indexUtf8);
+        if (!row) {
+            err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
+            return kExitNotFound;
+        }
+        RezIndex index(rezFolder, RezIndex::Listing::OnDemand);
+        FieldRowWriter writer(out, options.format, kAssetTitles);
+        writeAssetRows(writer, *table, *row, index, options.missingOnly);
+        writer.flush();
+        return out.good() ? 0 : kExitBadInput;
+    }
+
+    const std::vector<std::uint32_t> rows =
+        weaponRows(table, options.searchUtf8, options.searchType);
+    // Every weapon's files are looked up in one listing of the whole tree.
+    RezIndex index(rezFolder, RezIndex::Listing::WholeTree);
+    if (!index.valid()) {
+        err << "qm318: --rez " << options.rezFolder << ": cannot list the folder\n";
+        return kExitBadInput;
+    }
+    FieldRowWriter writer(out, options.format, kAssetTitles);
+    for (const std::uint32_t row : rows)
+        writeAssetRows(writer, *table, row, index, options.missingOnly);
+    writer.flush();
+    return out.good() ? 0 : kExitBadInput;
+}
+
+int runTexture(const TextureOptions& options, std::ostream& out, std::ostream& err) {
+    const DtxDecodeResult texture = loadDtxFile(pathOfArgument(options.file), options.mipmap);
+    if (!texture.image) {
+        err << "qm318: " << options.file << ": " << texture.error << '\n';
+        return kExitBadInput;
+    }
+    const std::string png = encodePng(*texture.image);
+    if (png.empty() || !writeFileAtomically(pathOfArgument(options.pngFile), png)) {
+        err << "qm318: --png " << options.pngFile << ": cannot write the file\n";
+        return kExitBadInput;
+    }
+    out << texture.image->width << ' ' << texture.image->height << ' '
+        << dtxFormatName(texture.header->pixelFormat) << '\n';
+    return out.good() ? 0 : kExitBadInput;
 }
 
 }  // namespace qm318::cli

@@ -48,4 +48,28 @@ struct ExportOptions {
 // failures and a summary); 0 when every job succeeded, 1 when one failed or a check stopped it.
 int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err);
 
+struct AssetsOptions {
+    std::string file;
+    std::string indexUtf8;  // the weapon, unless all is set
+    bool all = false;
+    std::optional<std::string> searchUtf8;  // with all: only the rows this search finds
+    SearchType searchType = SearchType::Name;
+    std::string rezFolder;     // the unpacked REZ tree
+    bool missingOnly = false;  // print only the files the tree lacks
+    RowFormat format = RowFormat::JsonLines;
+};
+// Prints one row per file a weapon uses: index, name, column title, value, "found" or "missing",
+// and the path below the REZ root as spelled on disk. 0 done (whatever is missing), 1 no such
+// weapon, 2 bad input.
+int runAssets(const AssetsOptions& options, std::ostream& out, std::ostream& err);
+
+struct TextureOptions {
+    std::string file;     // a DTX file
+    std::string pngFile;  // written
+    unsigned mipmap = 0;  // 0 is the largest
+};
+// Writes the mipmap as an RGBA PNG and prints its width, height and pixel format on one line; 2
+// with one line on err when the texture cannot be read or the PNG cannot be written.
+int runTexture(const TextureOptions& options, std::ostream& out, std::ostream& err);
+
 }  // namespace qm318::cli

@@ -109,6 +109,33 @@ int main(int argc, char** argv) {
     exportCommand->add_option("--by", exportOptions.searchType, "Search column for --search")
         ->transform(CLI::CheckedTransformer(kSearchTypes, CLI::ignore_case));
 
+    qm318::cli::AssetsOptions assets;
+    assets.file = kDefaultFile;
+    std::vector<std::string> assetsArguments;
+    CLI::App* assetsCommand = app.add_subcommand(
+        "assets",
+        "List the files a weapon uses and whether the REZ tree has them: INDEX [FILE], or --all "
+        "[FILE]");
+    assetsCommand
+        ->add_option("INDEX_FILE", assetsArguments,
+                     "The weapon index, then the data file (with --all: the data file)")
+        ->expected(0, 2);
+    assetsCommand->add_option("--rez", assets.rezFolder, "The unpacked REZ folder")->required();
+    assetsCommand->add_flag("--all", assets.all, "Every weapon (or those --search finds)");
+    CLI::Option* assetsSearch = assetsCommand->add_option(
+        "--search", assets.searchUtf8, "With --all: only the weapons this search finds");
+    assetsCommand->add_option("--by", assets.searchType, "Search column for --search")
+        ->transform(CLI::CheckedTransformer(kSearchTypes, CLI::ignore_case));
+    assetsCommand->add_flag("--missing", assets.missingOnly, "Print only the missing files");
+    addFormatOption(*assetsCommand, assets.format);
+
+    qm318::cli::TextureOptions texture;
+    CLI::App* textureCommand = app.add_subcommand(
+        "texture", "Write a mipmap of a DTX texture as a PNG file and print its size and format");
+    textureCommand->add_option("FILE", texture.file, "The DTX file")->required();
+    textureCommand->add_option("--png", texture.pngFile, "The PNG file to write")->required();
+    textureCommand->add_option("--mip", texture.mipmap, "The mipmap (default 0, the largest)");
+
     try {
         app.parse(argc, argv);
         if (*exportCommand) {
@@ -130,6 +157,18 @@ int main(int argc, char** argv) {
             if (!exportOptions.all) exportOptions.indexUtf8 = exportArguments[0];
             if (exportArguments.size() > files) exportOptions.file = exportArguments[files];
         }
+        if (*assetsCommand) {
+            if (assetsSearch->count() > 0 && !assets.all) {
+                throw CLI::ValidationError("--search", "needs --all");
+            }
+            const std::size_t files = assets.all ? 0 : 1;  // positions taken by INDEX
+            if (assetsArguments.size() < files || assetsArguments.size() > files + 1) {
+                throw CLI::ValidationError(
+                    "assets", assets.all ? "takes at most FILE with --all" : "needs INDEX [FILE]");
+            }
+            if (!assets.all) assets.indexUtf8 = assetsArguments[0];
+            if (assetsArguments.size() > files) assets.file = assetsArguments[files];
+        }
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
@@ -142,5 +181,7 @@ int main(int argc, char** argv) {
     if (*tableCommand) return qm318::cli::runTable(table, std::cout, std::cerr);
     if (*searchCommand) return qm318::cli::runSearch(search, std::cout, std::cerr);
     if (*exportCommand) return qm318::cli::runExport(exportOptions, std::cout, std::cerr);
+    if (*assetsCommand) return qm318::cli::runAssets(assets, std::cout, std::cerr);
+    if (*textureCommand) return qm318::cli::runTexture(texture, std::cout, std::cerr);
     return qm318::cli::runShow(show, std::cout, std::cerr);
 }

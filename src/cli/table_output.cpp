@@ -177,4 +177,41 @@ void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std:
     }
 }
 
+FieldRowWriter::FieldRowWriter(std::ostream& out, RowFormat format,
+                               std::span<const std::string_view> titles)
+    : out_(out), format_(format) {
+    if (format_ != RowFormat::JsonLines) append(titles);
+}
+
+void FieldRowWriter::write(std::span<const std::string_view> fields) {
+    append(fields);
+    if (pending_.size() >= kPieceBytes) flush();
+}
+
+void FieldRowWriter::append(std::span<const std::string_view> fields) {
+    if (format_ == RowFormat::JsonLines) pending_ += '[';
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        switch (format_) {
+            case RowFormat::JsonLines:
+                if (i > 0) pending_ += ',';
+                appendJsonString(pending_, fields[i]);
+                break;
+            case RowFormat::Tsv:
+                if (i > 0) pending_ += '\t';
+                appendTsvField(pending_, fields[i]);
+                break;
+            case RowFormat::Csv:
+                if (i > 0) pending_ += ',';
+                appendCsvField(pending_, fields[i]);
+                break;
+        }
+    }
+    pending_ += format_ == RowFormat::JsonLines ? "]\n" : "\n";
+}
+
+void FieldRowWriter::flush() {
+    out_.write(pending_.data(), std::streamsize(pending_.size()));
+    pending_.clear();
+}
+
 }  // namespace qm318::cli

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/weapon_table.h"
@@ -16,5 +17,25 @@ enum class RowFormat { JsonLines, Tsv, Csv };
 // TSV writes TAB, CR, LF and backslash inside a cell as \t, \r, \n and \\, CSV quotes as RFC 4180.
 void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std::uint32_t> rows,
                RowFormat format);
+
+// Rows of UTF-8 fields that are not the table's, in the same formats: JSON lines of arrays, or a
+// line of titles and then the rows for TSV and CSV. The rows are written in pieces and at the end.
+class FieldRowWriter {
+public:
+    FieldRowWriter(std::ostream& out, RowFormat format, std::span<const std::string_view> titles);
+    ~FieldRowWriter() { flush(); }
+    FieldRowWriter(const FieldRowWriter&) = delete;
+    FieldRowWriter& operator=(const FieldRowWriter&) = delete;
+
+    void write(std::span<const std::string_view> fields);
+    void flush();
+
+private:
+    void append(std::span<const std::string_view> fields);
+
+    std::ostream& out_;
+    RowFormat format_;
+    std::string pending_;
+};
 
 }  // namespace qm318::cli

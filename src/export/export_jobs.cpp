@@ -20,10 +20,6 @@ std::optional<fs::path> realPathOf(std::string_view windowsPath) {
     return mapped ? realPath(*mapped) : std::nullopt;
 }
 
-bool isWithin(const fs::path& real, const fs::path& root) {
-    return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
-}
-
 // Keeps a job inside its two roots whatever symbolic links the trees hold: a file is read only
 // when its real path lies within the REZ root's, and a folder is made or a file written only when
 // the real path of the folder it goes into lies within the export root's. A link that stays within
@@ -44,13 +40,13 @@ public:
     bool makeFolder(std::string_view folder) const {
         if (!mayWriteInto(folder) || !qm318::makeFolder(folder)) return false;
         const std::optional<fs::path> real = realPathOf(folder);
-        return real && isWithin(*real, *out_);
+        return real && liesWithin(*real, *out_);
     }
 
 private:
     bool mayRead(std::string_view source) const {
         const std::optional<fs::path> real = realPathOf(source);
-        return rez_ && real && isWithin(*real, *rez_);
+        return rez_ && real && liesWithin(*real, *rez_);
     }
     // Whether the folder that the path names an entry of lies within the export root.
     bool mayWriteInto(std::string_view path) const {
@@ -58,7 +54,7 @@ private:
         if (!out_ || !mapped) return false;
         const std::optional<fs::path> folder =
             realPath(mapped->has_parent_path() ? mapped->parent_path() : fs::path("."));
-        return folder && isWithin(*folder, *out_);
+        return folder && liesWithin(*folder, *out_);
     }
 
     std::optional<fs::path> rez_;
@@ -97,28 +93,65 @@ std::string weaponFolder(const ExportSnapshot& s) {
     return s.exportRoot + s.cells[kColumnName];
 }
 
-// Copies REZ root + source into folder under the source's file name; false when nothing of this
+// Copies REZ root + the source's path into folder under its copy name; false when nothing of this
 // run landed there.
-bool copyInto(const ExportSnapshot& s, const Confinement& c, std::string_view source,
-              const std::string& folder, std::string_view suffix = {}) {
-    const std::string name = fileNameOf(source);
-    if (name.empty()) return false;
-    return c.copy(s.rezRoot + std::string(source) + std::string(suffix),
-                  folder + "\\" + name + std::string(suffix));
+bool copyInto(const ExportSnapshot& s, const Confinement& c, const ExportSource& source,
+              const std::string& folder) {
+    if (source.copyName.empty()) return false;
+    return c.copy(s.rezRoot + source.path, folder + "\\" + source.copyName);
+}
+
+// A source named by a cell as it is, copied under its file name.
+ExportSource plainSource(const std::array<std::string, kColumnCount>& cells, std::size_t column,
+                         bool main) {
+    return {column, cells[column], fileNameOf(cells[column]), main};
+}
+
+std::vector<ExportSource> pvModelSources(const std::array<std::string, kColumnCount>& cells) {
+    std::vector<ExportSource> sources;
+    const std::string& model = cells[kColumnPvModel];
+    const std::string name = fileNameOf(model);
+    for (const std::string_view variant : kPvModelVariants) {
+        const std::string suffix = std::string(variant) + ".LTB";
+        sources.push_back(
+            {kColumnPvModel, model + suffix, name.empty() ? "" : name + suffix, variant.empty()});
+    }
+    for (const std::size_t column : {13u, 14u, 15u}) {
+        if (!cells[column].empty()) sources.push_back(plainSource(cells, column, false));
+    }
+    return sources;
+}
+
+std::vector<ExportSource> singleModelSources(const std::array<std::string, kColumnCount>& cells) {
+    std::vector<ExportSource> sources;
+    for (const SingleStep& step : kSingleSteps) {
+        if (!cells[step.column].empty()) {
+            sources.push_back(plainSource(cells, step.column, step.column == 17));
+        }
+    }
+    return sources;
+}
+
+// Both render styles are copied under the name after a leading "\"; the single one is also looked
+// up without it.
+std::vector<ExportSource> renderStyleSources(const std::array<std::string, kColumnCount>& cells,
+                                             std::size_t column, bool stripLeadingSeparator) {
+    const std::string& value = cells[column];
+    if (value.empty()) return {};
+    const std::string_view withoutLead =
+        value.starts_with('\\') ? std::string_view(value).substr(1) : std::string_view(value);
+    return {{column, stripLeadingSeparator ? std::string(withoutLead) : value,
+             fileNameOf(withoutLead), true}};
 }
 
 bool exportPvModel(const ExportSnapshot& s, const Confinement& c) {
-    const std::string model = s.cells[kColumnPvModel];
     const std::string folder = weaponFolder(s) + "\\" + gbkName("PV-模型贴图");
     c.makeFolder(weaponFolder(s));
     c.makeFolder(folder);
     bool plainModelCopied = false;
-    for (const std::string_view variant : kPvModelVariants) {
-        const bool copied = copyInto(s, c, model, folder, std::string(variant) + ".LTB");
-        if (variant.empty()) plainModelCopied = copied;
-    }
-    for (const std::size_t column : {13u, 14u, 15u}) {
-        if (!s.cells[column].empty()) copyInto(s, c, s.cells[column], folder);
+    for (const ExportSource& source : pvModelSources(s.cells)) {
+        const bool copied = copyInto(s, c, source, folder);
+        if (source.main) plainModelCopied = copied;
     }
     return plainModelCopied;
 }
@@ -126,38 +159,33 @@ bool exportPvModel(const ExportSnapshot& s, const Confinement& c) {
 bool exportSingleModel(const ExportSnapshot& s, const Confinement& c) {
     const std::string singleFolder = weaponFolder(s) + "\\" + gbkName("单-模型贴图");
     bool modelCopied = false;
-    for (const SingleStep& step : kSingleSteps) {
-        const std::string& value = s.cells[step.column];
-        if (value.empty()) continue;
+    for (const ExportSource& source : singleModelSources(s.cells)) {
+        const SingleStep& step = *std::find_if(
+            kSingleSteps.begin(), kSingleSteps.end(),
+            [&source](const SingleStep& candidate) { return candidate.column == source.column; });
         std::string folder = singleFolder;
-        if (step.column == 17) {
+        if (source.main) {
             c.makeFolder(weaponFolder(s));
             c.makeFolder(singleFolder);
         } else if (step.folder != nullptr) {
             folder.append("\\").append(gbkName(step.folder));
             c.makeFolder(folder);
         }
-        const bool copied = copyInto(s, c, value, folder);
-        if (step.column == 17) modelCopied = copied;
+        const bool copied = copyInto(s, c, source, folder);
+        if (source.main) modelCopied = copied;
     }
     return modelCopied;
 }
 
-// Both render-style exports; the single one looks the file up without a leading "\".
 bool exportRenderStyle(const ExportSnapshot& s, const Confinement& c, std::size_t column,
                        const char* folderName, bool stripLeadingSeparator) {
-    const std::string& value = s.cells[column];
-    if (value.empty()) return false;
+    const std::vector<ExportSource> sources =
+        renderStyleSources(s.cells, column, stripLeadingSeparator);
+    if (sources.empty()) return false;
     const std::string folder = weaponFolder(s) + "\\" + gbkName(folderName);
     c.makeFolder(weaponFolder(s));
     c.makeFolder(folder);
-    const std::string_view withoutLead =
-        value.starts_with('\\') ? std::string_view(value).substr(1) : std::string_view(value);
-    const std::string name = fileNameOf(withoutLead);
-    if (name.empty()) return false;
-    const std::string source =
-        s.rezRoot + (stripLeadingSeparator ? std::string(withoutLead) : value);
-    return c.copy(source, folder + "\\" + name);
+    return copyInto(s, c, sources.front(), folder);
 }
 
 bool exportParameters(const ExportSnapshot& s, const Confinement& c) {
@@ -169,6 +197,18 @@ bool exportParameters(const ExportSnapshot& s, const Confinement& c) {
 }
 
 }  // namespace
+
+std::vector<ExportSource> exportSources(ExportKind kind,
+                                        const std::array<std::string, kColumnCount>& cells) {
+    switch (kind) {
+        case ExportKind::PvModel: return pvModelSources(cells);
+        case ExportKind::SingleModel: return singleModelSources(cells);
+        case ExportKind::PvRenderStyle: return renderStyleSources(cells, 16, false);
+        case ExportKind::SingleRenderStyle: return renderStyleSources(cells, 31, true);
+        case ExportKind::Parameters: return {};
+    }
+    return {};
+}
 
 std::string fileNameOf(std::string_view path) {
     if (find(path, "\\") == kNotFound) return std::string(path);

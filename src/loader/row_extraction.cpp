@@ -131,6 +131,25 @@ CellSpans extractCells(std::string_view block) {
     return cells;
 }
 
+TextSpan cutKeyLine(std::string_view block, const WeaponColumn& column) {
+    const std::string_view key = column.key;
+    const char* const end = block.data() + block.size();
+    for (const char* line = block.data();; ++line) {
+        const char* const lineEnd = findLineBreak(line, end);
+        const std::string_view text(line, std::size_t(lineEnd - line));
+        const bool keyLine = text.size() > 2 + key.size() && text[0] == ' ' && text[1] == '(' &&
+                             text.ends_with(" )") &&
+                             qm318::equalsIgnoringAsciiCase(text.substr(2, key.size()), key) &&
+                             (column.keyPrefixMatch || text[2 + key.size()] == ' ') &&
+                             longEnoughForKey(text, key.size(), column.keyPrefixMatch);
+        if (keyLine) {
+            return offsetBy(cutCell(text, column), std::size_t(line - block.data()));
+        }
+        if (lineEnd == end) return {};
+        line = lineEnd;
+    }
+}
+
 std::array<std::string, kColumnCount> MatcherRowExtractor::extract(std::string_view block) {
     std::array<std::string, kColumnCount> cells;
     for (std::size_t c = 0; c < kColumnCount; ++c) {

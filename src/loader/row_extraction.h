@@ -25,6 +25,10 @@ CellSpans extractCells(std::string_view block);
 // The cell cut out of a key line by the column's rule.
 TextSpan cutCell(std::string_view keyLine, const WeaponColumn& column);
 
+// For a key that is no column of the table: the value the column's rule cuts out of the block's
+// first key line of the column's key, found by the same line rule; empty when there is none.
+TextSpan cutKeyLine(std::string_view block, const WeaponColumn& column);
+
 // The same cells found with one regular expression per column: the straightforward reading of the
 // rules, kept to check the one-pass extraction against.
 class MatcherRowExtractor {

@@ -25,6 +25,7 @@
 //
 // Nothing here throws: failures are false, -1 or nothing.
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ std::optional<std::filesystem::path> mapWindowsPath(std::string_view windowsPath
 // (on Windows also every junction) resolved, so that whether it lies within a folder can be told
 // from its names. Nothing when it does not exist or cannot be resolved.
 std::optional<std::filesystem::path> realPath(const std::filesystem::path& path);
+
+// Whether a real path (see realPath) is the root or lies below it.
+inline bool liesWithin(const std::filesystem::path& real, const std::filesystem::path& root) {
+    return std::mismatch(root.begin(), root.end(), real.begin(), real.end()).first == root.end();
+}
 
 // True when a file or a folder is there (a symbolic link counts by what it points to).
 bool pathExists(std::string_view windowsPath);

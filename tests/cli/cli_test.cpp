@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "loader/weapon_table_loader.h"
 #include "sample_data.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
+#include "texture/dtx_reader.h"
 
 namespace qm318 {
 namespace {
@@ -202,6 +205,163 @@ TEST(Cli, ExportAllTwiceGivesTheSameTree) {
     const CliRun searched = runCli(dir, "export --all --search ak --rez rez --out some");
     EXPECT_EQ(searched.status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "some" / "M4"));
+}
+
+TEST(Cli, AssetsListsEachFileWithItsStatus) {
+    TempDir dir;
+    writeExportFixture(dir);
+    const CliRun tsv = runCli(dir, "assets 5 --rez rez --format tsv");
+    EXPECT_EQ(tsv.status, 0) << tsv.err;
+    // TSV writes a backslash as "\\"; the PV model's variants are listed only when found.
+    EXPECT_EQ(tsv.out,
+              "index\tname\tcolumn\tvalue\tstatus\tfound path\n"
+              "5\tAK47\tPV-模型路径\tModels\\\\PLAYERVIEW\\\\PV-AK.LTB\tfound\t"
+              "models\\\\playerview\\\\pv-ak.ltb\n"
+              "5\tAK47\tPV-RS\tRS\\\\PV\\\\ak.ltc\tfound\trs\\\\pv\\\\AK.LTC\n");
+
+    const CliRun jsonl = runCli(dir, "assets 6 --rez rez");
+    EXPECT_EQ(jsonl.status, 0);
+    EXPECT_EQ(jsonl.out,
+              "[\"6\",\"M4\",\"PV-模型路径\",\"Models\\\\PLAYERVIEW\\\\PV-M4.LTB\","
+              "\"missing\",\"\"]\n");
+
+    const CliRun csv = runCli(dir, "assets --all --missing --rez rez --format csv");
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out,
+              "index,name,column,value,status,found path\n"
+              "6,M4,PV-模型路径,Models\\PLAYERVIEW\\PV-M4.LTB,missing,\n");
+    EXPECT_EQ(runCli(dir, "assets --all --search m4 --rez rez --format csv").out, csv.out);
+
+    EXPECT_EQ(runCli(dir, "assets 7 --rez rez").status, 1);
+    for (const char* bad : {"assets --rez rez", "assets 5", "assets 5 --rez nowhere",
+                            "assets 5 --rez rez missing.lta", "assets 5 --search a --rez rez",
+                            "assets 5 --rez rez --format xml"}) {
+        const CliRun run = runCli(dir, bad);
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_EQ(run.out, "") << bad;
+        EXPECT_EQ(lineCount(run.err), 1u) << bad << ": " << run.err;
+    }
+}
+
+// The fields of a TSV line.
+std::vector<std::string> tsvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (const char c : line) {
+        if (c == '\t') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// What `qm318 export --all` prints for the render-style and model kinds follows from what
+// `qm318 assets --all` finds: a kind fails exactly when its main file is missing, and a kind whose
+// cell is empty stops the later ones.
+TEST(Cli, AssetsAgreesWithWhatExportFinds) {
+    TempDir dir;
+    SampleOptions options;
+    options.records = 40;
+    const std::string lta = generateSampleLta(options);
+    dir.write("QM318.LTA", lta);
+    RezTreeOptions tree;
+    tree.missingPercent = 30;
+    writeSampleRezTree(*buildWeaponTable(lta), dir.path() / "rez", tree);
+
+    const CliRun assets = runCli(dir, "assets --all --rez rez --format tsv");
+    ASSERT_EQ(assets.status, 0) << assets.err;
+    const std::string titles[] = {"PV-模型路径", "单-模型路径", "PV-RS", "单-RS"};
+    const std::string failures[] = {"导出失败", "导出 单-模型贴图 失败", "导出 PV-RS 失败",
+                                    "导出 单_RS 失败"};
+    const std::string checks[] = {"PV-模型", "单-模型", "PV-RS", "单-RS"};
+    // Per weapon, in order of first appearance: the status of each kind's main file.
+    std::vector<std::string> weapons;
+    std::map<std::string, std::map<std::string, std::string>> mainStatus;
+    std::size_t lineStart = assets.out.find('\n') + 1;
+    while (lineStart < assets.out.size()) {
+        const std::size_t lineEnd = assets.out.find('\n', lineStart);
+        const std::vector<std::string> f =
+            tsvFields(assets.out.substr(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        const std::string who = f[0] + " " + f[1];
+        if (mainStatus.find(who) == mainStatus.end()) weapons.push_back(who);
+        // The first row of a column is its main file (the PV model's variants come after it).
+        mainStatus[who].try_emplace(f[2], f[4]);
+    }
+    std::string expected;
+    std::size_t failedWeapons = 0;
+    for (const std::string& who : weapons) {
+        std::string lines;
+        for (std::size_t k = 0; k < 4; ++k) {
+            const auto status = mainStatus[who].find(titles[k]);
+            if (status == mainStatus[who].end()) {
+                lines += who + ": 当前没选中 或当前武器没有 " + checks[k] + " 请取消勾选再试\n";
+                break;
+            }
+            if (status->second == "missing") lines += who + ": " + failures[k] + "\n";
+        }
+        // A weapon that failed prints every message of its run, successes too.
+        if (lines.empty()) continue;
+        ++failedWeapons;
+        expected += lines;
+    }
+    const CliRun exported = runCli(
+        dir, "export --all --rez rez --out out --pv-model --single-model --pv-rs --single-rs");
+    std::string failuresOnly;
+    for (std::size_t at = 0; at < exported.out.size();) {
+        const std::size_t end = exported.out.find('\n', at);
+        const std::string line = exported.out.substr(at, end - at + 1);
+        if (line.find("成功") == std::string::npos && !line.starts_with("exported ")) {
+            failuresOnly += line;
+        }
+        at = end + 1;
+    }
+    EXPECT_GT(failedWeapons, 5u);
+    EXPECT_EQ(failuresOnly, expected);
+    EXPECT_NE(exported.out.find(std::to_string(failedWeapons) + " with one"), std::string::npos);
+}
+
+TEST(Cli, TextureWritesAMipmapAsPngAndSaysWhatItIs) {
+    TempDir dir;
+    DtxHeader header;
+    header.width = 8;
+    header.height = 4;
+    header.mipmapCount = 4;
+    header.pixelFormat = std::uint8_t(DtxFormat::Dxt5);
+    // 8 x 4 (2 blocks), 4 x 2, 2 x 1, 1 x 1 (a block each).
+    dir.write("gun.dtx", encodeDtxHeader(header) + std::string(16 * 5, '\0'));
+    dir.write("short.dtx", encodeDtxHeader(header) + std::string(16, '\0'));
+    dir.write("text.dtx", "not a texture");
+
+    const CliRun top = runCli(dir, "texture gun.dtx --png top.png");
+    EXPECT_EQ(top.status, 0) << top.err;
+    EXPECT_EQ(top.out, "8 4 DXT5\n");
+    EXPECT_EQ(readBytes(dir.path() / "top.png").substr(1, 3), "PNG");
+    const CliRun smallest = runCli(dir, "texture gun.dtx --png small.png --mip 3");
+    EXPECT_EQ(smallest.out, "1 1 DXT5\n");
+    EXPECT_EQ(runCli(dir, "texture gun.dtx --png m2.png --mip 2").out, "2 1 DXT5\n");
+
+    struct Bad {
+        const char* arguments;
+        const char* error;
+    };
+    for (const Bad& bad : {
+             Bad{"texture gun.dtx --png x.png --mip 4", "there is no mipmap 4"},
+             Bad{"texture short.dtx --png x.png", "the file ends before the end of mipmap 0"},
+             Bad{"texture text.dtx --png x.png", "not a DTX texture"},
+             Bad{"texture missing.dtx --png x.png", "no such file"},
+             Bad{"texture gun.dtx --png no/such/folder/x.png", "cannot write"},
+             Bad{"texture gun.dtx", "--png"},
+             Bad{"texture gun.dtx --png x.png --mip -1", "--mip"},
+         }) {
+        const CliRun run = runCli(dir, bad.arguments);
+        EXPECT_EQ(run.status, 2) << bad.arguments;
+        EXPECT_EQ(run.out, "") << bad.arguments;
+        EXPECT_EQ(lineCount(run.err), 1u) << bad.arguments << ": " << run.err;
+        EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
 }  // namespace

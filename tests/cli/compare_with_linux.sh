@@ -90,5 +90,33 @@ compare_export --all --search "$name_part" --rez REZ "${all_kinds[@]}"
 compare_export --all --search AK --by name --rez REZ --pv-rs
 compare export "$some_index" --rez no-such-folder --out out-none
 
+# The files each weapon uses, and textures of each format as PNG files (compared byte for byte).
+compare assets "$some_index" --rez REZ
+compare assets --all --rez REZ --format tsv
+compare assets --all --missing --search "$name_part" --rez REZ --format csv
+compare assets 5 --rez no-such-folder
+compare_png() { # a texture and a mipmap; each program writes a PNG of its own
+    checks=$((checks + 1))
+    "$linux_cli" texture "$1" --png linux.png --mip "$2" >linux.out 2>linux.err
+    local linux_status=$?
+    wine "$windows_cli" texture "$1" --png windows.png --mip "$2" >windows.out 2>windows.err
+    local windows_status=$?
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s linux.out windows.out ||
+        { [[ $linux_status == 0 ]] && ! cmp -s linux.png windows.png; }; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 texture $1 --mip $2: exit status $linux_status on Linux, $windows_status on Windows"
+        diff linux.out windows.out | head -4
+    fi
+    rm -f linux.png windows.png
+}
+textures=0
+while IFS= read -r -d '' texture; do
+    compare_png "$texture" 0
+    compare_png "$texture" 2
+    textures=$((textures + 1))
+    [[ $textures -lt 8 ]] || break
+done < <(find REZ -iname '*.dtx' -print0 | sort -z)
+compare_png QM318.LTA 0
+
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

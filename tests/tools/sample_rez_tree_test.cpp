@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/weapon_assets.h"
 #include "export/export_jobs.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
@@ -18,6 +19,7 @@
 #include "settings/rez_setting.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
+#include "texture/dtx_reader.h"
 
 namespace qm318 {
 namespace {
@@ -42,7 +44,8 @@ const WeaponTable& sampleTable() {
     return *table;
 }
 
-// Every path (GBK, as in the cells) the weapon rows name, in order, repeats included.
+// Every path (GBK, as in the cells) the weapon rows name, in order, repeats included, and the
+// inventory icons their records name.
 std::vector<std::string> namedPaths(const WeaponTable& table) {
     std::vector<std::string> paths;
     for (std::size_t row = 1; row + 1 < table.rowCount(); ++row) {
@@ -55,6 +58,8 @@ std::vector<std::string> namedPaths(const WeaponTable& table) {
             if (column == 30) continue;  // the fourth single skin is not exported
             if (!table.cell(row, column).empty()) paths.emplace_back(table.cell(row, column));
         }
+        const std::string icon = inventoryIconOf(table.recordText(row));
+        if (!icon.empty()) paths.push_back(icon);
     }
     return paths;
 }
@@ -242,6 +247,37 @@ TEST(SampleRezTree, ValuesAreMappedOrLeftOutAsTheExportsReadThem) {
     EXPECT_FALSE(fs::exists(dir.path() / "escape.ltb"));
     EXPECT_EQ(readBytes(rez / utf8Path("模型/乗/枪.ltb")),
               sampleRezFileBytes(utf8ToGbk("模型/乗/枪.LTB"), 64));
+}
+
+TEST(SampleRezTree, TexturesAreDtxFilesOfTheFourDecodedFormatsWithEveryMipmap) {
+    TempDir dir;
+    writeSampleRezTree(sampleTable(), dir.path(), treeOptions(318, 0, true));
+    std::map<std::string, std::size_t> formats;
+    std::set<std::string> commands;
+    std::size_t textures = 0;
+    for (const auto& [path, bytes] : treeOf(dir.path())) {
+        if (!isTexturePath(path)) continue;
+        ++textures;
+        const DtxDecodeResult top = decodeDtx(bytes, 0);
+        ASSERT_TRUE(top.image) << path << ": " << top.error;
+        ++formats[std::string(dtxFormatName(top.header->pixelFormat))];
+        commands.insert(top.header->command.data());
+        const unsigned levels = top.header->mipmapCount;
+        EXPECT_EQ(levels, mipmapLimit(top.header->width, top.header->height)) << path;
+        const DtxDecodeResult smallest = decodeDtx(bytes, levels - 1);
+        ASSERT_TRUE(smallest.image) << path << ": " << smallest.error;
+        EXPECT_EQ(smallest.image->width * smallest.image->height, 1u) << path;
+        EXPECT_EQ(bytes.size(), [&] {  // nothing after the last mipmap
+            std::size_t size = kDtxHeaderBytes;
+            for (unsigned level = 0; level < levels; ++level)
+                size += *mipmapBytes(top.header->pixelFormat, mipmapSize(*top.header, level));
+            return size;
+        }()) << path;
+    }
+    ASSERT_GT(textures, 100u);
+    EXPECT_EQ(commands.size(), textures) << "every texture holds its own path";
+    for (const char* format : {"32-bit BGRA", "DXT1", "DXT3", "DXT5"})
+        EXPECT_GT(formats[format], textures / 8) << format;
 }
 
 TEST(SampleRezTree, ExportJobsFindAndCopyTheFiles) {

@@ -1,0 +1,28 @@
+#pragma once
+// The entries of one folder, read in one pass, each with what the listing itself tells of it
+// (without following a link), so that a walk over a large tree needs no call per file.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qm318 {
+
+enum class EntryKind {
+    File,    // a regular file
+    Folder,  // a folder that is no link
+    Link,    // a symbolic link; on Windows any reparse point (junctions too)
+    Other,   // a device, a pipe, a socket
+};
+
+struct FolderEntry {
+    std::string name;  // UTF-8 (on Linux the name's bytes as they are)
+    EntryKind kind;
+};
+
+// Every entry but "." and "..", in the order the system gives them; nothing when the folder cannot
+// be listed.
+std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& folder);
+
+}  // namespace qm318

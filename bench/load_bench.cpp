@@ -1,5 +1,5 @@
-// Timings of loading, cell extraction, search, record lookup and the command line over generated
-// data files of 8,000 and 80,000 records (fixed seeds), written to a temporary folder.
+// Timings of loading, cell extraction, search, sorting, record lookup and the command line over
+// generated data files of 8,000 and 80,000 records (fixed seeds), written to a temporary folder.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "browse/pattern_search.h"
 #include "browse/search.h"
+#include "browse/sort_order.h"
 #include "loader/row_extraction.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_read.h"
@@ -216,6 +218,57 @@ BENCHMARK_CAPTURE(BM_Search, name_chinese_80000, SearchType::Name, "黑龙")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, index_80000, SearchType::Index, "123")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Search, pv_model_80000, SearchType::PvModel, "ak47")
+    ->Unit(benchmark::kMillisecond);
+
+// A header click: the 80,000 rows of the full table sorted by a column. The index column is in
+// file order already, so it is sorted the other way; the class column holds few values, so most
+// rows tie; the name column is packed for the search, the single model path is read from the table.
+void BM_SortRows(benchmark::State& state, std::size_t column, bool descending) {
+    const WeaponTablePtr& table = sampleTable(kLargeRecords);
+    std::vector<std::uint32_t> fileOrder(table->rowCount());
+    for (std::size_t row = 0; row < fileOrder.size(); ++row)
+        fileOrder[row] = std::uint32_t(row);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::uint32_t> rows = fileOrder;
+        state.ResumeTiming();
+        sortRows(*table, rows, SortKey{column, descending});
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(table->rowCount()));
+}
+BENCHMARK_CAPTURE(BM_SortRows, index_desc_80000, kColumnIndex, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortRows, class_80000, kColumnClass, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortRows, name_80000, kColumnName, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SortRows, single_model_80000, std::size_t(17), false)
+    ->Unit(benchmark::kMillisecond);
+
+// One keystroke's regular-expression filter over the 80,000-row table. The hostile pattern
+// backtracks through every split of a cell before failing; on the longer PV model paths every
+// row uses up the matcher's budget and gives up, the worst case.
+void BM_PatternSearch(benchmark::State& state, SearchType type, std::string_view patternUtf8) {
+    const WeaponTablePtr& table = sampleTable(kLargeRecords);
+    const std::string pattern = utf8ToGbk(patternUtf8);
+    std::size_t matches = 0;
+    for (auto _ : state) {
+        PatternSearchResult found = filterRowsByPattern(table, type, pattern);
+        if (!found.valid) {
+            state.SkipWithError(found.errorUtf8.c_str());
+            return;
+        }
+        matches = found.rows.rows.size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(table->rowCount()));
+    state.counters["matches"] = double(matches);
+}
+BENCHMARK_CAPTURE(BM_PatternSearch, name_simple_80000, SearchType::Name, "^m4.*黑龙")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PatternSearch, pv_model_simple_80000, SearchType::PvModel, "ak47$")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PatternSearch, name_hostile_80000, SearchType::Name, "^(.*)*[#!]$")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PatternSearch, pv_model_hostile_80000, SearchType::PvModel, "^(.*)*[#!]$")
     ->Unit(benchmark::kMillisecond);
 
 // The focused row's record in the 80,000-row table, as the detail box gets it.

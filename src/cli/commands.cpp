@@ -6,7 +6,9 @@
 
 #include "assets/rez_index.h"
 #include "assets/weapon_assets.h"
+#include "browse/pattern_search.h"
 #include "cli/progress_bar.h"
+#include "export/bulk_export.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
 #include "text/encoding.h"
@@ -66,16 +68,33 @@ int runTable(const TableOptions& options, std::ostream& out, std::ostream& err) 
     const std::size_t end = options.allRows ? table->rowCount() : table->rowCount() - 1;
     std::vector<std::uint32_t> rows(end > first ? end - first : 0);
     std::iota(rows.begin(), rows.end(), std::uint32_t(first));
+    if (options.sort) sortRows(*table, rows, *options.sort);
     writeRows(out, *table, rows, options.format);
     return out.good() ? 0 : kExitBadInput;
 }
 
 int runSearch(const SearchOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string query = utf8ToGbk(options.queryUtf8);
+    // A pattern that does not compile is told before the file is loaded.
+    if (options.regex) {
+        const PatternSearchResult checked = filterRowsByPattern(nullptr, options.type, query);
+        if (!checked.valid) {
+            err << "qm318 search: the pattern \"" << options.queryUtf8
+                << "\" does not compile: " << checked.errorUtf8 << '\n';
+            return kExitBadInput;
+        }
+    }
     BrowseState state;
     state.full = loadOrReport(options.file, err);
     if (!state.full) return kExitBadInput;
-    qm318::runSearch(state, options.type, utf8ToGbk(options.queryUtf8));
-    const FilteredRows rows = activeRows(state);
+    FilteredRows rows;
+    if (options.regex) {
+        rows = filterRowsByPattern(state.full, options.type, query).rows;
+    } else {
+        qm318::runSearch(state, options.type, query);
+        rows = activeRows(state);
+    }
+    if (options.sort) sortRows(*rows.table, rows.rows, *options.sort);
     writeRows(out, *rows.table, rows.rows, options.format);
     return out.good() ? 0 : kExitBadInput;
 }
@@ -100,26 +119,13 @@ int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
 
 namespace {
 
-// Runs the checks and jobs of one weapon; the messages of the jobs that ran and of a failed
-// check, in order, and whether all went well.
-struct WeaponExport {
-    std::vector<std::string_view> messages;
-    bool succeeded = true;
-};
-
-WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<ExportKind>& kinds) {
-    WeaponExport result;
-    const ExportPlan plan = planExports(kinds, snapshot);
-    for (const ExportKind kind : plan.jobs) {
-        const bool succeeded = runExportJob(kind, snapshot);
-        result.messages.push_back(exportResultMessage(kind, succeeded));
-        result.succeeded = result.succeeded && succeeded;
+// The rows --all exports: every row, or those the search finds (exportWeapons leaves out the rows
+// that hold no weapon).
+std::vector<std::uint32_t> rowsToExport(const WeaponTablePtr& table, const ExportOptions& options) {
+    if (options.searchUtf8) {
+        return filterRows(table, options.searchType, utf8ToGbk(*options.searchUtf8)).rows;
     }
-    if (plan.stopped) {
-        result.messages.push_back(exportCheckMessage(plan.failedCheck));
-        result.succeeded = false;
-    }
-    return result;
+    return activeRows(BrowseState{table, {}, false}).rows;
 }
 
 // The weapon rows --all works on: every row with an index, or those the search finds, without the
@@ -129,9 +135,7 @@ std::vector<std::uint32_t> weaponRows(const WeaponTablePtr& table,
                                       SearchType searchType) {
     FilteredRows rows = searchUtf8 ? filterRows(table, searchType, utf8ToGbk(*searchUtf8))
                                    : activeRows(BrowseState{table, {}, false});
-    std::erase_if(rows.rows, [&](std::uint32_t row) {
-        return row + 1 == table->rowCount() || table->cell(row, kColumnIndex).empty();
-    });
+    std::erase_if(rows.rows, [&](std::uint32_t row) { return !isExportableWeapon(*table, row); });
     return rows.rows;
 }
 
@@ -149,53 +153,52 @@ std::optional<std::size_t> rowWithIndex(const WeaponTable& table, const std::str
 int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err) {
     std::error_code error;
     if (!std::filesystem::is_directory(pathOfArgument(options.rezFolder), error)) {
-        err << "qm318: --rez " << options.rezFolder << ": not a folder\n";
+        err << "qm318 export: --rez " << options.rezFolder << ": there is no such folder\n";
         return kExitBadInput;
     }
     const std::filesystem::path outFolder = pathOfArgument(options.outFolder);
     std::filesystem::create_directories(outFolder, error);
     if (!std::filesystem::is_directory(outFolder, error)) {
-        err << "qm318: --out " << options.outFolder << ": cannot create the folder\n";
+        err << "qm318 export: --out " << options.outFolder << ": cannot make the folder\n";
         return kExitBadInput;
     }
     const WeaponTablePtr table = loadOrReport(options.file, err);
     if (!table) return kExitBadInput;
     const std::string rezRoot = utf8ToGbk(options.rezFolder) + "\\";
     const std::string exportRoot = utf8ToGbk(options.outFolder) + "\\";
-    const auto snapshotAt = [&](std::size_t row) {
-        return snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row)));
-    };
 
     if (!options.all) {
         const std::string index = utf8ToGbk(options.indexUtf8);
         for (std::size_t row = 0; row < table->rowCount(); ++row) {
             if (table->cell(row, kColumnIndex) != index) continue;
-            const WeaponExport result = exportWeapon(snapshotAt(row), options.kinds);
+            const WeaponExport result = exportWeapon(
+                snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row))),
+                options.kinds);
             for (const std::string_view message : result.messages)
                 out << message << '\n';
-            return result.succeeded ? 0 : kExitNotFound;
+            return result.failureMessages.empty() ? 0 : kExitNotFound;
         }
         err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
         return kExitNotFound;
     }
 
-    const std::vector<std::uint32_t> rows =
-        weaponRows(table, options.searchUtf8, options.searchType);
     ProgressBar bar("Exporting");
-    std::size_t failedWeapons = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const WeaponExport result = exportWeapon(snapshotAt(rows[i]), options.kinds);
-        bar.update(i + 1, rows.size());
-        if (result.succeeded) continue;
-        ++failedWeapons;
-        const std::string who = gbkToUtf8(table->cell(rows[i], kColumnIndex)) + " " +
-                                gbkToUtf8(table->cell(rows[i], kColumnName));
-        for (const std::string_view message : result.messages)
+    const BulkExportSummary summary =
+        exportWeapons(table, rowsToExport(table, options), rezRoot, exportRoot, options.kinds,
+                      [&bar](std::size_t done, std::size_t total) {
+                          bar.update(done, total);
+                          return true;
+                      });
+    for (const WeaponFailure& failure : summary.failures) {
+        const std::string who = gbkToUtf8(table->cell(failure.row, kColumnIndex)) + " " +
+                                gbkToUtf8(table->cell(failure.row, kColumnName));
+        for (const std::string_view message : failure.allMessages)
             out << who << ": " << message << '\n';
     }
-    out << "exported " << rows.size() << " weapons: " << rows.size() - failedWeapons
-        << " without a failure, " << failedWeapons << " with one\n";
-    return failedWeapons == 0 ? 0 : kExitNotFound;
+    const std::size_t failed = summary.failures.size();
+    out << "exported " << summary.weapons << " weapons: " << summary.weapons - failed
+        << " without a failure, " << failed << " with one\n";
+    return failed == 0 ? 0 : kExitNotFound;
 }
 
 namespace {

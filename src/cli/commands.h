@@ -1,6 +1,6 @@
 #pragma once
 // The qm318 subcommands. Each returns the process exit status: 0 done, 1 nothing found, 2 bad
-// input (a file that cannot be loaded).
+// input (a file that cannot be loaded, a pattern that does not compile).
 
 #include <optional>
 #include <ostream>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "browse/search.h"
+#include "browse/sort_order.h"
 #include "cli/table_output.h"
 #include "export/export_jobs.h"
 
@@ -17,14 +18,17 @@ struct TableOptions {
     std::string file;
     bool allRows = false;
     RowFormat format = RowFormat::JsonLines;
+    std::optional<SortKey> sort;  // file order without it
 };
 int runTable(const TableOptions& options, std::ostream& out, std::ostream& err);
 
 struct SearchOptions {
     std::string file;
     std::string queryUtf8;
+    bool regex = false;  // the query is a regular expression
     SearchType type = SearchType::Name;
     RowFormat format = RowFormat::JsonLines;
+    std::optional<SortKey> sort;  // table order without it
 };
 int runSearch(const SearchOptions& options, std::ostream& out, std::ostream& err);
 

@@ -1,35 +1,366 @@
 // qm318: the weapon table of a QM318.LTA file on the command line. It only reads the data file.
+//
+// CLI11 cuts the command line into options and arguments; every value is checked here
+// afterwards, so that each mistake is told in plain words: the bad value and what it may be.
 
 #include <CLI/CLI.hpp>
 
 #include <array>
 #include <iostream>
-#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/help_text.h"
+#include "cli/option_values.h"
 #include "platform/console.h"
 
 namespace {
 
-using qm318::SearchType;
-using qm318::cli::RowFormat;
+using qm318::cli::UsageError;
 
 constexpr const char* kDefaultFile = "QM318.LTA";
+constexpr std::string_view kCommandWords = "table, search, show, export, assets and texture";
 
-const std::map<std::string, RowFormat> kFormats = {
-    {"jsonl", RowFormat::JsonLines}, {"tsv", RowFormat::Tsv}, {"csv", RowFormat::Csv}};
-const std::map<std::string, SearchType> kSearchTypes = {{"name", SearchType::Name},
-                                                        {"index", SearchType::Index},
-                                                        {"class", SearchType::Class},
-                                                        {"pv-model", SearchType::PvModel}};
+constexpr std::array<std::pair<const char*, qm318::ExportKind>, 5> kKindFlags = {{
+    {"--pv-model", qm318::ExportKind::PvModel},
+    {"--single-model", qm318::ExportKind::SingleModel},
+    {"--pv-rs", qm318::ExportKind::PvRenderStyle},
+    {"--single-rs", qm318::ExportKind::SingleRenderStyle},
+    {"--params", qm318::ExportKind::Parameters},
+}};
 
-void addFormatOption(CLI::App& command, RowFormat& format) {
-    command.add_option("--format", format, "Output format: jsonl (default), tsv or csv")
-        ->transform(CLI::CheckedTransformer(kFormats, CLI::ignore_case));
+// What CLI11 reads, before it is checked.
+struct Arguments {
+    std::vector<std::string> positionals;
+    std::string format = "jsonl";
+    std::string by = "name";
+    std::optional<std::string> sort;  // the column as given, when --sort is
+    std::string search;
+    std::string rez;
+    std::string out;
+    bool allRows = false;
+    bool regex = false;
+    bool all = false;
+    std::array<bool, kKindFlags.size()> kinds{};
+    bool missing = false;
+    std::string png;
+    std::optional<std::string> mip;
+};
+
+struct Command {
+    CLI::App* app = nullptr;
+    std::string_view options;  // the options it takes, for the message about an unknown one
+    Arguments arguments;
+};
+
+struct CommandLine {
+    CLI::App app{"", "qm318"};
+    Command table{nullptr, "--all-rows, --sort, --format and --help", {}};
+    Command search{nullptr, "--by, --regex, --sort, --format and --help", {}};
+    Command show{nullptr, "--help", {}};
+    Command exportCommand{nullptr,
+                          "--rez, --out, --all, --search, --by, the kinds --pv-model, "
+                          "--single-model, --pv-rs, --single-rs and --params, and --help",
+                          {}};
+    Command assets{nullptr, "--rez, --all, --search, --by, --missing, --format and --help", {}};
+    Command texture{nullptr, "--png, --mip and --help", {}};
+
+    CommandLine() {
+        app.allow_extras();
+        table.app = addCommand("table", table.arguments);
+        search.app = addCommand("search", search.arguments);
+        show.app = addCommand("show", show.arguments);
+        exportCommand.app = addCommand("export", exportCommand.arguments);
+        assets.app = addCommand("assets", assets.arguments);
+        texture.app = addCommand("texture", texture.arguments);
+
+        Arguments& t = table.arguments;
+        table.app->add_flag("--all-rows", t.allRows);
+        table.app->add_option("--format", t.format);
+        table.app->add_option("--sort", t.sort);
+
+        Arguments& s = search.arguments;
+        search.app->add_option("--by", s.by);
+        search.app->add_flag("--regex", s.regex);
+        search.app->add_option("--sort", s.sort);
+        search.app->add_option("--format", s.format);
+
+        Arguments& e = exportCommand.arguments;
+        exportCommand.app->add_option("--rez", e.rez);
+        exportCommand.app->add_option("--out", e.out);
+        exportCommand.app->add_flag("--all", e.all);
+        exportCommand.app->add_option("--search", e.search);
+        exportCommand.app->add_option("--by", e.by);
+        for (std::size_t i = 0; i < kKindFlags.size(); ++i)
+            exportCommand.app->add_flag(kKindFlags[i].first, e.kinds[i]);
+
+        Arguments& r = assets.arguments;
+        assets.app->add_option("--rez", r.rez);
+        assets.app->add_flag("--all", r.all);
+        assets.app->add_option("--search", r.search);
+        assets.app->add_option("--by", r.by);
+        assets.app->add_flag("--missing", r.missing);
+        assets.app->add_option("--format", r.format);
+
+        Arguments& x = texture.arguments;
+        texture.app->add_option("--png", x.png);
+        texture.app->add_option("--mip", x.mip);
+    }
+
+    CLI::App* addCommand(const char* name, Arguments& arguments) {
+        CLI::App* command = app.add_subcommand(name);
+        command->allow_extras();
+        command->add_option("ARGUMENTS", arguments.positionals)->expected(0, 1 << 20);
+        return command;
+    }
+
+    Command* given() {
+        for (Command* command : {&table, &search, &show, &exportCommand, &assets, &texture}) {
+            if (command->app->parsed()) return command;
+        }
+        return nullptr;
+    }
+    const Command* given() const { return const_cast<CommandLine*>(this)->given(); }
+};
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
 }
 
-void addFileArgument(CLI::App& command, std::string& file) {
-    command.add_option("FILE", file, "The data file (default: QM318.LTA in the current folder)");
+// The message for what CLI11 itself refuses: an option without its value, or one given twice.
+std::string describe(const CLI::ParseError& error, const std::string& prefix) {
+    const std::string what = error.what();
+    const std::string option = what.substr(0, what.find(':'));
+    if (what.find("required") != std::string::npos && what.find("missing") != std::string::npos) {
+        const std::string_view words = qm318::cli::valueWordsOf(option);
+        return prefix + option + " needs a value" +
+               (words.empty() ? std::string() : ": " + std::string(words));
+    }
+    if (what.find("At Most") != std::string::npos) {
+        return prefix + option + " is given more than once; give it once";
+    }
+    return prefix + what;
+}
+
+// Arguments CLI11 left over: an unknown option, or anything before a command.
+void refuseExtras(const CommandLine& line, std::size_t afterSeparator) {
+    const Command* command = line.given();
+    std::vector<std::string> extras = line.app.remaining();
+    // Arguments after "--" are arguments, whatever they look like; CLI11 hands them to the
+    // program rather than the command.
+    if (command != nullptr && afterSeparator > 0 && afterSeparator <= extras.size()) {
+        extras.resize(extras.size() - afterSeparator);
+    }
+    if (!extras.empty()) {
+        if (command == nullptr && !extras.front().starts_with('-')) {
+            throw UsageError("qm318: " + extras.front() + " is not a command; the commands are " +
+                             std::string(kCommandWords) + " (see qm318 --help)");
+        }
+        throw UsageError("qm318: " + extras.front() + " is not an option of qm318 itself; " +
+                         "give it after the command (see qm318 --help)");
+    }
+    if (command == nullptr) {
+        throw UsageError("qm318: no command given; the commands are " + std::string(kCommandWords) +
+                         " (see qm318 --help)");
+    }
+    const std::vector<std::string> unknown = command->app->remaining();
+    if (!unknown.empty()) {
+        const std::string name = command->app->get_name();
+        throw UsageError("qm318 " + name + ": " + unknown.front() + " is not an option of " + name +
+                         "; its options are " + std::string(command->options));
+    }
+}
+
+std::size_t countAfterSeparator(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--") return std::size_t(argc - i - 1);
+    }
+    return 0;
+}
+
+// The positional arguments of a command: `names` those it takes in order (the first `required`
+// of them must be there).
+void checkPositionals(std::string_view command, const std::vector<std::string>& given,
+                      std::size_t required, std::string_view names, std::string_view usage) {
+    const std::string prefix = "qm318 " + std::string(command) + ": ";
+    if (given.size() < required) {
+        throw UsageError(prefix + "no " + std::string(names.substr(0, names.find(' '))) +
+                         " given; usage: " + std::string(usage));
+    }
+    const std::size_t most = required + 1;  // every command takes one FILE after the others
+    if (given.size() > most) {
+        const std::string hint = command == "search" ? " (a QUERY with blanks goes in quotes)" : "";
+        throw UsageError(prefix + "unexpected argument " + quoted(given[most]) + "; " +
+                         std::string(command) + " takes " + std::string(names) + hint);
+    }
+}
+
+std::string fileOr(const std::vector<std::string>& positionals, std::size_t at) {
+    return positionals.size() > at ? positionals[at] : kDefaultFile;
+}
+
+qm318::cli::TableOptions tableOptions(const Arguments& a) {
+    checkPositionals("table", a.positionals, 0, "at most one FILE", "qm318 table [OPTIONS] [FILE]");
+    qm318::cli::TableOptions options;
+    options.file = fileOr(a.positionals, 0);
+    options.allRows = a.allRows;
+    options.format = qm318::cli::formatNamed("table", a.format);
+    if (a.sort) options.sort = qm318::cli::sortKeyNamed("table", *a.sort);
+    return options;
+}
+
+qm318::cli::SearchOptions searchOptions(const Arguments& a) {
+    checkPositionals("search", a.positionals, 1, "QUERY and at most one FILE",
+                     "qm318 search QUERY [OPTIONS] [FILE]");
+    qm318::cli::SearchOptions options;
+    options.queryUtf8 = a.positionals[0];
+    options.file = fileOr(a.positionals, 1);
+    options.regex = a.regex;
+    options.type = qm318::cli::searchTypeNamed("search", "--by", a.by);
+    options.format = qm318::cli::formatNamed("search", a.format);
+    if (a.sort) options.sort = qm318::cli::sortKeyNamed("search", *a.sort);
+    return options;
+}
+
+qm318::cli::ShowOptions showOptions(const Arguments& a) {
+    checkPositionals("show", a.positionals, 1, "INDEX and at most one FILE",
+                     "qm318 show INDEX [FILE]");
+    return {fileOr(a.positionals, 1), a.positionals[0]};
+}
+
+qm318::cli::ExportOptions exportOptions(const Arguments& a, bool searchGiven) {
+    const std::string prefix = "qm318 export: ";
+    if (a.all && a.positionals.size() > 1) {
+        throw UsageError(prefix + "with --all, every weapon is exported and only a FILE may " +
+                         "follow, not " + quoted(a.positionals[0]) + " " +
+                         quoted(a.positionals[1]));
+    }
+    if (!a.all) {
+        if (a.positionals.empty()) {
+            throw UsageError(prefix + "no INDEX given; give the index of the weapon to export, " +
+                             "or --all for every weapon");
+        }
+        checkPositionals("export", a.positionals, 1, "INDEX and at most one FILE",
+                         "qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]");
+        if (searchGiven) {
+            throw UsageError(prefix + "--search " + a.search + " needs --all: without it, INDEX " +
+                             "names the one weapon to export");
+        }
+    }
+    if (a.rez.empty())
+        throw UsageError(prefix + "--rez DIR is missing: the unpacked REZ folder to copy from");
+    if (a.out.empty()) throw UsageError(prefix + "--out DIR is missing: the folder to export into");
+
+    qm318::cli::ExportOptions options;
+    options.all = a.all;
+    if (!a.all) options.indexUtf8 = a.positionals[0];
+    options.file = fileOr(a.positionals, a.all ? 0 : 1);
+    if (searchGiven) options.searchUtf8 = a.search;
+    options.searchType = qm318::cli::searchTypeNamed("export", "--by", a.by);
+    options.rezFolder = a.rez;
+    options.outFolder = a.out;
+    for (std::size_t i = 0; i < kKindFlags.size(); ++i) {
+        if (a.kinds[i]) options.kinds.push_back(kKindFlags[i].second);
+    }
+    if (options.kinds.empty()) {
+        options.kinds = {qm318::ExportKind::PvModel, qm318::ExportKind::Parameters};
+    }
+    return options;
+}
+
+qm318::cli::AssetsOptions assetsOptions(const Arguments& a, bool searchGiven) {
+    const std::string prefix = "qm318 assets: ";
+    if (a.all && a.positionals.size() > 1) {
+        throw UsageError(prefix + "with --all, every weapon is listed and only a FILE may " +
+                         "follow, not " + quoted(a.positionals[0]) + " " +
+                         quoted(a.positionals[1]));
+    }
+    if (!a.all) {
+        if (a.positionals.empty()) {
+            throw UsageError(prefix + "no INDEX given; give the index of the weapon whose files " +
+                             "to list, or --all for every weapon");
+        }
+        checkPositionals("assets", a.positionals, 1, "INDEX and at most one FILE",
+                         "qm318 assets INDEX --rez DIR [OPTIONS] [FILE]");
+        if (searchGiven) {
+            throw UsageError(prefix + "--search " + a.search + " needs --all: without it, INDEX " +
+                             "names the one weapon to list");
+        }
+    }
+    if (a.rez.empty()) {
+        throw UsageError(prefix + "--rez DIR is missing: the unpacked REZ folder to look in");
+    }
+    qm318::cli::AssetsOptions options;
+    options.all = a.all;
+    if (!a.all) options.indexUtf8 = a.positionals[0];
+    options.file = fileOr(a.positionals, a.all ? 0 : 1);
+    if (searchGiven) options.searchUtf8 = a.search;
+    options.searchType = qm318::cli::searchTypeNamed("assets", "--by", a.by);
+    options.rezFolder = a.rez;
+    options.missingOnly = a.missing;
+    options.format = qm318::cli::formatNamed("assets", a.format);
+    return options;
+}
+
+qm318::cli::TextureOptions textureOptions(const Arguments& a) {
+    const std::string prefix = "qm318 texture: ";
+    if (a.positionals.empty()) {
+        throw UsageError(prefix + "no FILE given; usage: qm318 texture FILE.dtx --png OUT.png " +
+                         "[--mip N]");
+    }
+    if (a.positionals.size() > 1) {
+        throw UsageError(prefix + "unexpected argument " + quoted(a.positionals[1]) +
+                         "; texture takes one DTX FILE");
+    }
+    if (a.png.empty()) throw UsageError(prefix + "--png OUT.png is missing: the PNG file to write");
+    qm318::cli::TextureOptions options;
+    options.file = a.positionals[0];
+    options.pngFile = a.png;
+    if (a.mip) options.mipmap = qm318::cli::mipmapNamed("texture", *a.mip);
+    return options;
+}
+
+int run(int argc, char** argv) {
+    CommandLine line;
+    try {
+        line.app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        const Command* command = line.given();
+        std::cout << qm318::cli::helpText(command ? command->app->get_name() : "");
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        const Command* command = line.given();
+        throw UsageError(describe(
+            error, command ? "qm318 " + command->app->get_name() + ": " : std::string("qm318: ")));
+    }
+    refuseExtras(line, countAfterSeparator(argc, argv));
+
+    // CLI11 hands the arguments after "--" to the program, not to the command.
+    Command& command = *line.given();
+    const std::vector<std::string> extras = line.app.remaining();
+    command.arguments.positionals.insert(command.arguments.positionals.end(), extras.begin(),
+                                         extras.end());
+
+    const Arguments& a = command.arguments;
+    if (&command == &line.table) {
+        return qm318::cli::runTable(tableOptions(a), std::cout, std::cerr);
+    }
+    if (&command == &line.search) {
+        return qm318::cli::runSearch(searchOptions(a), std::cout, std::cerr);
+    }
+    if (&command == &line.show) return qm318::cli::runShow(showOptions(a), std::cout, std::cerr);
+    if (&command == &line.assets) {
+        const bool searchGiven = line.assets.app->get_option("--search")->count() > 0;
+        return qm318::cli::runAssets(assetsOptions(a, searchGiven), std::cout, std::cerr);
+    }
+    if (&command == &line.texture) {
+        return qm318::cli::runTexture(textureOptions(a), std::cout, std::cerr);
+    }
+    const bool searchGiven = line.exportCommand.app->get_option("--search")->count() > 0;
+    return qm318::cli::runExport(exportOptions(a, searchGiven), std::cout, std::cerr);
 }
 
 }  // namespace
@@ -41,147 +372,10 @@ int main(int argc, char** argv) {
     qm318::endOnTruncatedMappedFile("qm318: the data file was truncated while it was read\n", 2);
     qm318::prepareStandardStreams();
     std::ios::sync_with_stdio(false);
-    CLI::App app{"qm318: read the weapon table of a QM318.LTA data file (never changes the file)",
-                 "qm318"};
-    app.require_subcommand(1);
-
-    qm318::cli::TableOptions table;
-    table.file = kDefaultFile;
-    CLI::App* tableCommand =
-        app.add_subcommand("table", "Print the weapon rows, one array of 32 cells per row");
-    tableCommand->add_flag("--all-rows", table.allRows,
-                           "Also print the first row (text before the first record) and the last "
-                           "row (the appended sentinel record), as the window's full table shows");
-    addFormatOption(*tableCommand, table.format);
-    addFileArgument(*tableCommand, table.file);
-
-    qm318::cli::SearchOptions search;
-    search.file = kDefaultFile;
-    CLI::App* searchCommand = app.add_subcommand(
-        "search", "Print the rows whose search column contains QUERY (ASCII case ignored)");
-    searchCommand->add_option("QUERY", search.queryUtf8, "Text to look for")->required();
-    searchCommand
-        ->add_option("--by", search.type, "Search column: name (default), index, class or pv-model")
-        ->transform(CLI::CheckedTransformer(kSearchTypes, CLI::ignore_case));
-    addFormatOption(*searchCommand, search.format);
-    addFileArgument(*searchCommand, search.file);
-
-    qm318::cli::ShowOptions show;
-    show.file = kDefaultFile;
-    CLI::App* showCommand =
-        app.add_subcommand("show", "Print the record text of the first weapon with index INDEX");
-    showCommand->add_option("INDEX", show.indexUtf8, "The weapon index")->required();
-    addFileArgument(*showCommand, show.file);
-
-    qm318::cli::ExportOptions exportOptions;
-    exportOptions.file = kDefaultFile;
-    std::vector<std::string> exportArguments;
-    CLI::App* exportCommand = app.add_subcommand(
-        "export",
-        "Export a weapon's files from the REZ tree, as the window's export does: INDEX [FILE], or "
-        "--all [FILE]");
-    exportCommand
-        ->add_option("INDEX_FILE", exportArguments,
-                     "The weapon index, then the data file (with --all: the data file)")
-        ->expected(0, 2);
-    exportCommand->add_option("--rez", exportOptions.rezFolder, "The unpacked REZ folder")
-        ->required();
-    exportCommand
-        ->add_option("--out", exportOptions.outFolder,
-                     "The folder to export into (created when missing)")
-        ->required();
-    const std::vector<std::pair<const char*, qm318::ExportKind>> kindFlags = {
-        {"--pv-model", qm318::ExportKind::PvModel},
-        {"--single-model", qm318::ExportKind::SingleModel},
-        {"--pv-rs", qm318::ExportKind::PvRenderStyle},
-        {"--single-rs", qm318::ExportKind::SingleRenderStyle},
-        {"--params", qm318::ExportKind::Parameters}};
-    std::array<bool, 5> kindWanted{};
-    for (std::size_t i = 0; i < kindFlags.size(); ++i) {
-        exportCommand->add_flag(kindFlags[i].first, kindWanted[i],
-                                "Export this kind (default: --pv-model and --params, as the "
-                                "window ticks them)");
-    }
-    exportCommand->add_flag("--all", exportOptions.all,
-                            "Export every weapon (or those --search finds), one folder each");
-    CLI::Option* searchOption = exportCommand->add_option(
-        "--search", exportOptions.searchUtf8, "With --all: only the weapons this search finds");
-    exportCommand->add_option("--by", exportOptions.searchType, "Search column for --search")
-        ->transform(CLI::CheckedTransformer(kSearchTypes, CLI::ignore_case));
-
-    qm318::cli::AssetsOptions assets;
-    assets.file = kDefaultFile;
-    std::vector<std::string> assetsArguments;
-    CLI::App* assetsCommand = app.add_subcommand(
-        "assets",
-        "List the files a weapon uses and whether the REZ tree has them: INDEX [FILE], or --all "
-        "[FILE]");
-    assetsCommand
-        ->add_option("INDEX_FILE", assetsArguments,
-                     "The weapon index, then the data file (with --all: the data file)")
-        ->expected(0, 2);
-    assetsCommand->add_option("--rez", assets.rezFolder, "The unpacked REZ folder")->required();
-    assetsCommand->add_flag("--all", assets.all, "Every weapon (or those --search finds)");
-    CLI::Option* assetsSearch = assetsCommand->add_option(
-        "--search", assets.searchUtf8, "With --all: only the weapons this search finds");
-    assetsCommand->add_option("--by", assets.searchType, "Search column for --search")
-        ->transform(CLI::CheckedTransformer(kSearchTypes, CLI::ignore_case));
-    assetsCommand->add_flag("--missing", assets.missingOnly, "Print only the missing files");
-    addFormatOption(*assetsCommand, assets.format);
-
-    qm318::cli::TextureOptions texture;
-    CLI::App* textureCommand = app.add_subcommand(
-        "texture", "Write a mipmap of a DTX texture as a PNG file and print its size and format");
-    textureCommand->add_option("FILE", texture.file, "The DTX file")->required();
-    textureCommand->add_option("--png", texture.pngFile, "The PNG file to write")->required();
-    textureCommand->add_option("--mip", texture.mipmap, "The mipmap (default 0, the largest)");
-
     try {
-        app.parse(argc, argv);
-        if (*exportCommand) {
-            for (std::size_t i = 0; i < kindFlags.size(); ++i) {
-                if (kindWanted[i]) exportOptions.kinds.push_back(kindFlags[i].second);
-            }
-            if (exportOptions.kinds.empty()) {
-                exportOptions.kinds = {qm318::ExportKind::PvModel, qm318::ExportKind::Parameters};
-            }
-            if (searchOption->count() > 0 && !exportOptions.all) {
-                throw CLI::ValidationError("--search", "needs --all");
-            }
-            const std::size_t files = exportOptions.all ? 0 : 1;  // positions taken by INDEX
-            if (exportArguments.size() < files || exportArguments.size() > files + 1) {
-                throw CLI::ValidationError("export", exportOptions.all
-                                                         ? "takes at most FILE with --all"
-                                                         : "needs INDEX [FILE]");
-            }
-            if (!exportOptions.all) exportOptions.indexUtf8 = exportArguments[0];
-            if (exportArguments.size() > files) exportOptions.file = exportArguments[files];
-        }
-        if (*assetsCommand) {
-            if (assetsSearch->count() > 0 && !assets.all) {
-                throw CLI::ValidationError("--search", "needs --all");
-            }
-            const std::size_t files = assets.all ? 0 : 1;  // positions taken by INDEX
-            if (assetsArguments.size() < files || assetsArguments.size() > files + 1) {
-                throw CLI::ValidationError(
-                    "assets", assets.all ? "takes at most FILE with --all" : "needs INDEX [FILE]");
-            }
-            if (!assets.all) assets.indexUtf8 = assetsArguments[0];
-            if (assetsArguments.size() > files) assets.file = assetsArguments[files];
-        }
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::ParseError& error) {
-        std::cerr << "qm318: " << error.what() << " (see qm318 --help)\n";
+        return run(argc, argv);
+    } catch (const UsageError& error) {
+        std::cerr << error.what() << '\n';
         return 2;
     }
-
-    if (*tableCommand) return qm318::cli::runTable(table, std::cout, std::cerr);
-    if (*searchCommand) return qm318::cli::runSearch(search, std::cout, std::cerr);
-    if (*exportCommand) return qm318::cli::runExport(exportOptions, std::cout, std::cerr);
-    if (*assetsCommand) return qm318::cli::runAssets(assets, std::cout, std::cerr);
-    if (*textureCommand) return qm318::cli::runTexture(texture, std::cout, std::cerr);
-    return qm318::cli::runShow(show, std::cout, std::cerr);
 }

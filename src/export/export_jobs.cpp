@@ -27,14 +27,16 @@ std::optional<fs::path> realPathOf(std::string_view windowsPath) {
 // itself (a temporary file is renamed onto it), never what it points to.
 class Confinement {
 public:
-    explicit Confinement(const ExportSnapshot& s)
-        : rez_(realPathOf(s.rezRoot)), out_(realPathOf(s.exportRoot)) {}
+    // Every file written is listed in `written` when it is given.
+    Confinement(const ExportSnapshot& s, std::vector<std::string>* written)
+        : rez_(realPathOf(s.rezRoot)), out_(realPathOf(s.exportRoot)), written_(written) {}
 
     bool copy(std::string_view source, std::string_view destination) const {
-        return mayRead(source) && mayWriteInto(destination) && copyFileTo(source, destination);
+        return mayRead(source) && mayWriteInto(destination) &&
+               listed(destination, copyFileTo(source, destination));
     }
     bool write(std::string_view destination, std::string_view bytes) const {
-        return mayWriteInto(destination) && writeFileBytes(destination, bytes);
+        return mayWriteInto(destination) && listed(destination, writeFileBytes(destination, bytes));
     }
     // True when the folder is there, made now or before, and lies within the export root.
     bool makeFolder(std::string_view folder) const {
@@ -44,6 +46,10 @@ public:
     }
 
 private:
+    bool listed(std::string_view destination, bool wrote) const {
+        if (wrote && written_ != nullptr) written_->emplace_back(destination);
+        return wrote;
+    }
     bool mayRead(std::string_view source) const {
         const std::optional<fs::path> real = realPathOf(source);
         return rez_ && real && liesWithin(*real, *rez_);
@@ -59,6 +65,7 @@ private:
 
     std::optional<fs::path> rez_;
     std::optional<fs::path> out_;
+    std::vector<std::string>* written_;
 };
 
 // A folder or file name of the export tree, written here in UTF-8 and used in GBK.
@@ -196,6 +203,19 @@ bool exportParameters(const ExportSnapshot& s, const Confinement& c) {
     return c.write(file, s.recordText);
 }
 
+bool runJob(ExportKind kind, const ExportSnapshot& snapshot, std::vector<std::string>* written) {
+    const Confinement c(snapshot, written);
+    switch (kind) {
+        case ExportKind::PvModel: return exportPvModel(snapshot, c);
+        case ExportKind::SingleModel: return exportSingleModel(snapshot, c);
+        case ExportKind::PvRenderStyle: return exportRenderStyle(snapshot, c, 16, "PV-RS", false);
+        case ExportKind::SingleRenderStyle:
+            return exportRenderStyle(snapshot, c, 31, "单-RS", true);
+        case ExportKind::Parameters: return exportParameters(snapshot, c);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<ExportSource> exportSources(ExportKind kind,
@@ -227,16 +247,12 @@ ExportSnapshot snapshotOf(const WeaponTable& table, std::size_t row, std::string
 }
 
 bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot) {
-    const Confinement c(snapshot);
-    switch (kind) {
-        case ExportKind::PvModel: return exportPvModel(snapshot, c);
-        case ExportKind::SingleModel: return exportSingleModel(snapshot, c);
-        case ExportKind::PvRenderStyle: return exportRenderStyle(snapshot, c, 16, "PV-RS", false);
-        case ExportKind::SingleRenderStyle:
-            return exportRenderStyle(snapshot, c, 31, "单-RS", true);
-        case ExportKind::Parameters: return exportParameters(snapshot, c);
-    }
-    return false;
+    return runJob(kind, snapshot, nullptr);
+}
+
+bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot,
+                  std::vector<std::string>& written) {
+    return runJob(kind, snapshot, &written);
 }
 
 std::string_view exportResultMessage(ExportKind kind, bool succeeded) {

@@ -37,6 +37,10 @@ ExportSnapshot snapshotOf(const WeaponTable& table, std::size_t row, std::string
 
 // Runs one job; true when it succeeded.
 bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot);
+// The same, and appends to `written` the path (GBK, as the job joined it) of every file this run
+// wrote; a file written twice is listed twice.
+bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot,
+                  std::vector<std::string>& written);
 
 // The job's result message (UTF-8), as the window shows it.
 std::string_view exportResultMessage(ExportKind kind, bool succeeded);

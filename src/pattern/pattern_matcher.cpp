@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <array>
 #include <cstdint>
 
 #include "text/encoding.h"
@@ -20,6 +21,11 @@ constexpr std::size_t kJitStackBytes = 4 << 20;
 // under it can still take time that grows with a power of the subject's length. Every pattern
 // item the engine tries is also counted over the whole run, and the run gives up past this.
 constexpr std::uint64_t kRunStepLimit = 200'000'000;
+// The budget of one subject of a CompiledPattern. On cells of the weapon table the patterns people
+// search with need a few dozen at most (the JIT counts backtracking points, not characters), while
+// a pattern that backtracks exponentially spends it in about 0.15 us, so that 80,000 cells on which
+// it gives up still take less than a frame of the window.
+constexpr uint32_t kSubjectMatchLimit = 100;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -97,6 +103,7 @@ struct PatternMatcher::Engine {
     bool global = true;
     std::unique_ptr<pcre2_code, CodeDeleter> code;  // null when the pattern does not compile
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> matchContext;
+    std::string error;  // why it does not compile (UTF-8)
 
     bool sameAs(std::string_view p, bool cs, bool ml, bool gl) const {
         return pattern == p && caseSensitive == cs && multiline == ml && global == gl;
@@ -104,6 +111,74 @@ struct PatternMatcher::Engine {
 };
 
 namespace {
+
+uint32_t compileOptions(bool caseSensitive, bool multiline) {
+    uint32_t options = PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF;
+    if (!caseSensitive) options |= PCRE2_CASELESS;
+    options |= multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
+    return options;
+}
+
+pcre2_code* compileUnits(std::u16string_view source, uint32_t options, int& error,
+                         PCRE2_SIZE& errorOffset) {
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                                     options, &error, &errorOffset, context);
+    pcre2_compile_context_free(context);
+    return code;
+}
+
+// The engine's own message for a compile error; its messages are ASCII.
+std::string compileMessage(int error) {
+    std::array<PCRE2_UCHAR, 256> buffer{};
+    const int length = pcre2_get_error_message(error, buffer.data(), buffer.size());
+    if (length < 0) return "error " + std::to_string(error);
+    std::string message;
+    for (int i = 0; i < length; ++i)
+        message.push_back(buffer[std::size_t(i)] < 0x80 ? char(buffer[std::size_t(i)]) : '?');
+    return message;
+}
+
+// Where the engine stopped, counted in characters of the pattern as written (GBK characters are
+// one UTF-16 unit each).
+std::string compilePosition(PCRE2_SIZE offset, std::size_t patternLength) {
+    if (offset >= patternLength) return " (at the end of the pattern)";
+    return " (at character " + std::to_string(offset + 1) + " of the pattern)";
+}
+
+struct CompiledCode {
+    std::unique_ptr<pcre2_code, CodeDeleter> code;  // null when the pattern does not compile
+    std::string error;                              // then why, UTF-8
+};
+
+CompiledCode compileCode(std::string_view patternGbk, bool caseSensitive, bool multiline,
+                         uint32_t extraOptions) {
+    const std::u16string pattern = toUtf16(patternGbk);
+    const std::u16string source = multiline ? anchorAfterEveryLineBreak(pattern) : pattern;
+    const uint32_t options = compileOptions(caseSensitive, multiline) | extraOptions;
+    CompiledCode compiled;
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    compiled.code.reset(compileUnits(source, options, error, errorOffset));
+    if (compiled.code) return compiled;
+    // The offset is in the rewritten pattern; the pattern as written says where its fault is,
+    // unless only the rewritten one fails.
+    if (source != pattern) {
+        int writtenError = 0;
+        PCRE2_SIZE writtenOffset = 0;
+        std::unique_ptr<pcre2_code, CodeDeleter> written(
+            compileUnits(pattern, options, writtenError, writtenOffset));
+        if (written) {
+            compiled.error = compileMessage(error);
+            return compiled;
+        }
+        error = writtenError;
+        errorOffset = writtenOffset;
+    }
+    compiled.error = compileMessage(error) + compilePosition(errorOffset, pattern.size());
+    return compiled;
+}
 
 std::shared_ptr<const PatternMatcher::Engine> compileEngine(std::string pattern, bool caseSensitive,
                                                             bool multiline, bool global) {
@@ -113,20 +188,10 @@ std::shared_ptr<const PatternMatcher::Engine> compileEngine(std::string pattern,
     engine->multiline = multiline;
     engine->global = global;
 
-    std::u16string source = toUtf16(engine->pattern);
-    if (multiline) source = anchorAfterEveryLineBreak(source);
-    uint32_t options =
-        PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF | PCRE2_AUTO_CALLOUT;
-    if (!caseSensitive) options |= PCRE2_CASELESS;
-    options |= multiline ? PCRE2_MULTILINE : PCRE2_DOLLAR_ENDONLY;
-
-    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
-    pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
-    int error = 0;
-    PCRE2_SIZE errorOffset = 0;
-    engine->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
-                                     options, &error, &errorOffset, context));
-    pcre2_compile_context_free(context);
+    CompiledCode compiled =
+        compileCode(engine->pattern, caseSensitive, multiline, PCRE2_AUTO_CALLOUT);
+    engine->code = std::move(compiled.code);
+    engine->error = std::move(compiled.error);
     if (!engine->code) return engine;
 
     engine->matchContext.reset(pcre2_match_context_create(nullptr));
@@ -214,6 +279,10 @@ std::string PatternMatcher::patternText() const {
     return engine_ ? engine_->pattern : std::string();
 }
 
+std::string PatternMatcher::errorUtf8() const {
+    return engine_ ? engine_->error : std::string();
+}
+
 int PatternMatcher::matchCount() const {
     return matches_ ? int(matches_->size()) : 0;
 }
@@ -292,6 +361,54 @@ std::string PatternMatcher::replace(std::string_view replacement) const {
     }
     out.append(subject.substr(copied));
     return out;
+}
+
+struct CompiledPattern::State {
+    std::unique_ptr<pcre2_code, CodeDeleter> code;  // null when the pattern does not compile
+    std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
+    std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+    std::string error;
+    std::u16string units;  // the subject being searched, kept to reuse its buffer
+};
+
+CompiledPattern::CompiledPattern(std::string_view patternGbk, bool caseSensitive, bool multiline)
+    : state_(std::make_unique<State>()) {
+    // No automatic callouts: counting every item would slow each subject several times over,
+    // and the match limit alone bounds the work on a subject as short as a cell.
+    CompiledCode compiled = compileCode(patternGbk, caseSensitive, multiline, 0);
+    state_->code = std::move(compiled.code);
+    state_->error = std::move(compiled.error);
+    if (!state_->code) return;
+    state_->context.reset(pcre2_match_context_create(nullptr));
+    state_->data.reset(pcre2_match_data_create_from_pattern(state_->code.get(), nullptr));
+    pcre2_set_match_limit(state_->context.get(), kSubjectMatchLimit);
+    pcre2_set_depth_limit(state_->context.get(), kDepthLimit);
+    if (pcre2_jit_compile(state_->code.get(), PCRE2_JIT_COMPLETE) == 0) {
+        pcre2_jit_stack_assign(state_->context.get(), threadJitStack, nullptr);
+    }
+}
+
+CompiledPattern::~CompiledPattern() = default;
+CompiledPattern::CompiledPattern(CompiledPattern&&) noexcept = default;
+CompiledPattern& CompiledPattern::operator=(CompiledPattern&&) noexcept = default;
+
+bool CompiledPattern::valid() const {
+    return state_ && state_->code;
+}
+
+const std::string& CompiledPattern::errorUtf8() const {
+    static const std::string none;
+    return state_ ? state_->error : none;
+}
+
+CompiledPattern::Found CompiledPattern::find(std::string_view subjectGbk) {
+    if (!valid() || !state_->context || !state_->data) return Found::NoMatch;
+    gbkToUtf16Into(subjectGbk, state_->units);
+    const std::u16string& units = state_->units;
+    const int rc = pcre2_match(state_->code.get(), reinterpret_cast<PCRE2_SPTR>(units.data()),
+                               units.size(), 0, 0, state_->data.get(), state_->context.get());
+    if (rc >= 0) return Found::Match;
+    return rc == PCRE2_ERROR_NOMATCH ? Found::NoMatch : Found::GaveUp;
 }
 
 }  // namespace qm318

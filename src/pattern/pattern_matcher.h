@@ -30,6 +30,9 @@ public:
                  bool multiline = true, bool global = true, bool quotePlaceholder = false);
 
     std::string patternText() const;
+    // Why the last run's pattern did not compile, in the engine's words (UTF-8), with where in the
+    // pattern; empty when it compiled.
+    std::string errorUtf8() const;
     // The subject with the matches replaced; "$1".."$99", "$&", "$`", "$'" and "$$" expand.
     std::string replace(std::string_view replacement) const;
     int matchCount() const;
@@ -49,6 +52,34 @@ private:
     std::shared_ptr<const Engine> engine_;
     std::shared_ptr<const std::vector<Match>> matches_;
     std::string subject_;
+};
+
+// A pattern compiled once to tell, subject after subject, whether each holds a match: a search
+// over the cells of a column. The syntax and flags are those of PatternMatcher::execute. A cell is
+// short, so each subject gets a far smaller budget of work than a run of execute: a subject on
+// which the engine exceeds it gives GaveUp, and a pattern that backtracks without end over every
+// cell still finishes a whole column quickly.
+// One object serves one thread at a time (it keeps its buffers between subjects).
+class CompiledPattern {
+public:
+    explicit CompiledPattern(std::string_view patternGbk, bool caseSensitive = false,
+                             bool multiline = true);
+    ~CompiledPattern();
+    CompiledPattern(CompiledPattern&&) noexcept;
+    CompiledPattern& operator=(CompiledPattern&&) noexcept;
+
+    bool valid() const;
+    // As PatternMatcher::errorUtf8; empty when valid.
+    const std::string& errorUtf8() const;
+
+    enum class Found { Match, NoMatch, GaveUp };
+    // NoMatch for every subject when the pattern is not valid.
+    Found find(std::string_view subjectGbk);
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace qm318

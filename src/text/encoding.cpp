@@ -43,7 +43,67 @@ int hexDigitValue(char c) {
     return at == std::string_view::npos ? -2 : int(at);
 }
 
+// The unit of every two-byte GBK character, by lead byte 0x81..0xFE and trail byte; 0 where the
+// pair is no character (the whole text then goes through the platform's conversion, which knows
+// how to replace it). Each pair is converted alone, so the table holds what the platform gives.
+class GbkPairTable {
+public:
+    GbkPairTable() {
+        for (int lead = kFirstLead; lead <= kLastLead; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                const char pair[] = {char(lead), char(trail)};
+                const std::u16string unit = decode(std::string_view(pair, 2), kCodePageGbk);
+                if (unit.size() == 1 && unit[0] != u'\uFFFD')
+                    units_[indexOf(lead, trail)] = unit[0];
+            }
+        }
+    }
+
+    // 0 when lead and trail make no character.
+    char16_t unitOf(unsigned char lead, unsigned char trail) const {
+        return lead < kFirstLead || lead > kLastLead ? 0 : units_[indexOf(lead, trail)];
+    }
+
+private:
+    static constexpr int kFirstLead = 0x81;
+    static constexpr int kLastLead = 0xFE;
+    static std::size_t indexOf(int lead, int trail) {
+        return std::size_t(lead - kFirstLead) << 8 | std::size_t(trail);
+    }
+
+    std::vector<char16_t> units_ =
+        std::vector<char16_t>(std::size_t(kLastLead - kFirstLead + 1) << 8);
+};
+
+// ASCII and two-byte characters through the table; false at the first byte that is neither.
+bool decodeThroughTable(std::string_view gbk, std::u16string& units) {
+    static const GbkPairTable table;
+    units.resize(gbk.size());  // at most one unit per byte
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < gbk.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(gbk[i]);
+        if (byte < 0x80) {
+            units[count++] = char16_t(byte);
+            continue;
+        }
+        const char16_t unit = i + 1 < gbk.size()
+                                  ? table.unitOf(byte, static_cast<unsigned char>(gbk[i + 1]))
+                                  : char16_t(0);
+        if (unit == 0) return false;
+        units[count++] = unit;
+        ++i;
+    }
+    units.resize(count);
+    return true;
+}
+
 }  // namespace
+
+void gbkToUtf16Into(std::string_view gbk, std::u16string& units) {
+    gbk = upToZero(gbk);
+    if (gbk.size() > kMaxLength || !decodeThroughTable(gbk, units))
+        units = decode(gbk, kCodePageGbk);
+}
 
 std::string percentDecode(std::string_view text, bool utf8) {
     text = upToZero(text);

@@ -23,6 +23,10 @@ std::string percentDecode(std::string_view text, bool utf8 = false);
 // result is the zero-terminated wide buffer that wide-string interfaces take.
 std::u16string toUtf16(std::string_view text, int codePage = kCodePageGbk,
                        bool useCodePage = false);
+// The units toUtf16 gives for a GBK text, written into `units` (its buffer reused): for converting
+// many short texts one after another, such as every cell of a column, several times faster. Its
+// first call reads every GBK character once through the platform's conversion (a few ms).
+void gbkToUtf16Into(std::string_view gbk, std::u16string& units);
 // As toUtf16, but the text is read as UTF-8 unless useCodePage names another code page.
 std::u16string multiByteToUtf16(std::string_view text, int codePage = kCodePageUtf8,
                                 bool useCodePage = false);

@@ -364,5 +364,150 @@ TEST(Cli, TextureWritesAMipmapAsPngAndSaysWhatItIs) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "x.png"));
 }
 
+// A data file of four weapons, out of index order.
+void writeSortFixture(const TempDir& dir) {
+    dir.write("QM318.LTA", utf8ToGbk("(Weapon\n (WeaponIndex 10 )\n (WeaponName \"M4A1-黑龙\" )\n"
+                                     "(Weapon\n (WeaponIndex 2 )\n (WeaponName \"AK47\" )\n"
+                                     "(Weapon\n (WeaponIndex 33 )\n (WeaponName \"m4 gold\" )\n"
+                                     "(Weapon\n (WeaponIndex 4 )\n (WeaponName \"M4A1\" )\n"));
+}
+
+// The names of the printed JSON lines, in order.
+std::vector<std::string> namesOf(const std::string& jsonLines) {
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < jsonLines.size(); at = jsonLines.find('\n', at) + 1) {
+        const std::size_t end = jsonLines.find('"', at + 2);
+        names.push_back(jsonLines.substr(at + 2, end - at - 2));
+    }
+    return names;
+}
+
+TEST(Cli, SortAndRegularExpressionSearch) {
+    TempDir dir;
+    writeSortFixture(dir);
+    using Names = std::vector<std::string>;
+    const std::vector<std::pair<std::string, Names>> cases = {
+        {"table --sort WeaponIndex", {"AK47", "M4A1", "M4A1-黑龙", "m4 gold"}},
+        {"table --sort 2:desc", {"m4 gold", "M4A1-黑龙", "M4A1", "AK47"}},
+        {"table --sort weaponname", {"AK47", "M4A1", "M4A1-黑龙", "m4 gold"}},
+        {"search m4 --sort WeaponIndex:desc", {"m4 gold", "M4A1-黑龙", "M4A1"}},
+        {"search \"^m4a1\" --regex", {"M4A1-黑龙", "M4A1"}},
+        {"search \"^M4A1-..$\" --regex", {"M4A1-黑龙"}},  // two Chinese characters, two dots
+        {"search \"^(10|4)$\" --regex --by index --sort 1", {"M4A1", "M4A1-黑龙"}},
+        {"search \"^m4a1\" --sort WeaponName", {}},  // without --regex "^" is a character
+    };
+    for (const auto& [arguments, names] : cases) {
+        const CliRun run = runCli(dir, arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        EXPECT_EQ(namesOf(run.out), names) << arguments;
+    }
+}
+
+TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
+    TempDir dir;
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"--help",
+         {"Usage: qm318 COMMAND [OPTIONS] [FILE]", "\n  table ", "\n  search ", "\n  show ",
+          "\n  export ", "\n  assets ", "\n  texture ", "QM318.LTA in the current folder",
+          "Examples:"}},
+        {"table --help",
+         {"Usage: qm318 table [--all-rows] [--sort COLUMN[:desc]] [--format jsonl|tsv|csv] "
+          "[FILE]",
+          "empty cells last", "   2 WeaponIndex", "  32 RenderStyleFileName", "Examples:"}},
+        {"search --help",
+         {"Usage: qm318 search QUERY [--by name|index|class|pv-model] [--regex]",
+          "\n  --by name|index|class|pv-model\n", "\n  --regex ", "\n  --sort COLUMN[:desc] ",
+          "Examples:"}},
+        {"show --help", {"Usage: qm318 show INDEX [FILE]", "Example:"}},
+        {"export --help",
+         {"Usage: qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]",
+          "qm318 export --all [--search QUERY [--by name|index|class|pv-model]]", "\n  --rez DIR ",
+          "\n  --out DIR ", "\n  --all ", "\n  --search QUERY ",
+          // Each kind on its own line, saying where its files go.
+          "\n  --pv-model       the first-person model", "into PV-模型贴图\n",
+          "\n  --single-model   the third-person model", "into 单-模型贴图",
+          "\n  --pv-rs          the first-person render style (PViewRenderStyleFileName), into "
+          "PV-RS\n",
+          "\n  --single-rs      the third-person render style (RenderStyleFileName), into "
+          "单-RS\n",
+          "\n  --params         the weapon's record text, as NAME[QM参数].txt\n", "Examples:"}},
+        {"assets --help",
+         {"Usage: qm318 assets INDEX --rez DIR", "qm318 assets --all [--search QUERY",
+          "\n  --missing ", "\n  --rez DIR ", "found or missing", "Examples:"}},
+        {"texture --help",
+         {"Usage: qm318 texture FILE.dtx --png OUT.png [--mip N]", "\n  --mip N ", "Example:"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(dir, c.arguments);
+        EXPECT_EQ(run.status, 0) << c.arguments;
+        EXPECT_EQ(run.err, "") << c.arguments;
+        for (const std::string& word : c.words)
+            EXPECT_NE(run.out.find(word), std::string::npos) << c.arguments << ": " << word;
+        // The parser's own jargon stays out.
+        for (const char* jargon : {"ENUM", "TEXT", "REQUIRED", "->", "INDEX_FILE", "{"})
+            EXPECT_EQ(run.out.find(jargon), std::string::npos) << c.arguments << ": " << jargon;
+    }
+}
+
+TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
+    TempDir dir;
+    writeExportFixture(dir);
+    dir.write("file.txt", "not a folder");
+    struct Case {
+        std::string arguments;
+        std::vector<std::string> words;
+    };
+    const std::vector<Case> cases = {
+        {"table --format xml", {"--format xml", "jsonl, tsv or csv"}},
+        {"search AK --format XML", {"--format XML", "jsonl, tsv or csv"}},
+        {"table --format", {"--format needs a value", "jsonl, tsv or csv"}},
+        {"search AK --by bogus", {"--by bogus", "name, index, class or pv-model"}},
+        {"export --all --search AK --by bogus --rez rez --out out",
+         {"--by bogus", "name, index, class or pv-model"}},
+        {"table --sort Foo", {"--sort Foo", "WeaponIndex", "1 to 32", ":desc"}},
+        {"search AK --sort 0", {"--sort 0", "1 to 32"}},
+        {"table --sort 2:up", {"--sort 2:up", ":desc", "not :up"}},
+        {"table --sort \"\"", {"--sort", "no such column"}},
+        {"search \"AK(\" --regex", {"AK(", "does not compile", "missing closing parenthesis"}},
+        {"export 5 --rez nowhere --out out", {"--rez nowhere", "no such folder"}},
+        {"export 5 --rez rez --out file.txt/sub", {"--out file.txt/sub", "cannot make"}},
+        {"export 5 --out out", {"--rez", "missing"}},
+        {"export 5 --rez rez", {"--out", "missing"}},
+        {"export 5 --search AK --rez rez --out out", {"--search AK", "needs --all"}},
+        {"export --rez rez --out out", {"no INDEX", "--all"}},
+        {"export --all 5 6 --rez rez --out out", {"--all", "only a FILE", "\"5\" \"6\""}},
+        {"search", {"no QUERY", "qm318 search QUERY"}},
+        {"show", {"no INDEX", "qm318 show INDEX [FILE]"}},
+        {"show 5 a.lta b.lta", {"\"b.lta\"", "INDEX and at most one FILE"}},
+        {"show 5 missing.lta", {"missing.lta", "no such file"}},
+        {"table --frobnicate", {"--frobnicate", "--all-rows, --sort, --format and --help"}},
+        {"assets --rez rez", {"no INDEX", "--all"}},
+        {"assets 5", {"--rez", "missing"}},
+        {"assets 5 --rez nowhere", {"--rez nowhere"}},
+        {"assets 5 --search a --rez rez", {"--search a", "needs --all"}},
+        {"assets 5 --rez rez --format xml", {"--format xml", "jsonl, tsv or csv"}},
+        {"assets --all --rez rez --by bogus", {"--by bogus", "name, index, class or pv-model"}},
+        {"texture", {"no FILE", "qm318 texture FILE.dtx --png OUT.png"}},
+        {"texture a.dtx", {"--png", "missing"}},
+        {"texture a.dtx --png a.png --mip x", {"--mip x", "0 for the largest"}},
+        {"texture a.dtx --png a.png --frobnicate", {"--frobnicate", "--png, --mip and --help"}},
+        {"frobnicate",
+         {"frobnicate is not a command", "table, search, show, export, assets and texture"}},
+        {"", {"no command", "table, search, show, export, assets and texture"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(dir, c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+        EXPECT_EQ(lineCount(run.err), 1u) << c.arguments << ": " << run.err;
+        for (const std::string& word : c.words)
+            EXPECT_NE(run.err.find(word), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace qm318

@@ -82,6 +82,17 @@ compare show 123456789
 compare table missing.lta
 compare table --format xml QM318.LTA
 compare search
+compare table --sort WeaponName
+compare table --sort 3:desc --format tsv crlf.lta
+compare search "$name_part" --sort weaponindex:desc
+compare search "$name_part" --regex --by name --sort 13
+compare search "^models.*ltb$" --regex --by pv-model --format csv
+compare search "^(.*)*[#!]$" --regex --by pv-model
+compare search "AK(" --regex
+compare search AK --by bogus
+for command in "" table search show export; do
+    compare $command --help
+done
 
 all_kinds=(--pv-model --single-model --pv-rs --single-rs --params)
 compare_export "$some_index" --rez REZ

@@ -190,5 +190,64 @@ TEST(PatternMatcher, LongLinesDoNotExhaustTheStack) {
     EXPECT_EQ(matcher.matchText(1).size(), line.size() - 2);
 }
 
+TEST(PatternMatcher, ErrorTellsWhyAndWhereAPatternDoesNotCompile) {
+    struct Case {
+        std::string pattern;
+        bool multiline;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"(", true, "missing closing parenthesis (at the end of the pattern)"},
+        {"a)", false, "unmatched closing parenthesis (at character 2 of the pattern)"},
+        // The "^" that multi-line runs rewrite does not move the place.
+        {"^a)", true, "unmatched closing parenthesis (at character 3 of the pattern)"},
+        {"^a)", false, "unmatched closing parenthesis (at character 3 of the pattern)"},
+        // A GBK character counts once: 黄金 then ")".
+        {"\xbb\xc6\xbd\xf0)", false,
+         "unmatched closing parenthesis (at character 3 of the pattern)"},
+    };
+    for (const Case& c : cases) {
+        PatternMatcher matcher;
+        EXPECT_FALSE(matcher.execute(c.pattern, "x", false, c.multiline)) << c.pattern;
+        EXPECT_EQ(matcher.errorUtf8(), c.error) << c.pattern;
+        const CompiledPattern compiled(c.pattern, false, c.multiline);
+        EXPECT_FALSE(compiled.valid()) << c.pattern;
+        EXPECT_EQ(compiled.errorUtf8(), c.error) << c.pattern;
+
+        ASSERT_TRUE(matcher.execute("a", "a"));
+        EXPECT_EQ(matcher.errorUtf8(), "") << "a pattern that compiles has no error";
+    }
+}
+
+TEST(CompiledPattern, TellsWhetherEachSubjectMatches) {
+    using Found = CompiledPattern::Found;
+    CompiledPattern pattern("^m4.*\xba\xda\xc1\xfa$", false, false);  // ^m4.*黑龙$
+    ASSERT_TRUE(pattern.valid());
+    EXPECT_EQ(pattern.errorUtf8(), "");
+    const std::vector<std::pair<std::string, Found>> subjects = {
+        {"M4A1-\xba\xda\xc1\xfa", Found::Match},
+        {"m4-\xba\xda\xc1\xfa", Found::Match},
+        {"AK47-\xba\xda\xc1\xfa", Found::NoMatch},
+        {"M4A1-\xba\xda\xc1\xfa \xb8\xc4", Found::NoMatch},  // "$" is the subject's end
+        {"M4A1-\xba\xda", Found::NoMatch},
+        {"", Found::NoMatch},
+    };
+    for (const auto& [subject, found] : subjects)
+        EXPECT_EQ(pattern.find(subject), found) << subject;
+
+    CompiledPattern hostile("^(a|aa)+$", false, false);
+    EXPECT_EQ(hostile.find(std::string(40, 'a') + "!"), Found::GaveUp);
+    EXPECT_EQ(hostile.find("aaaa"), Found::Match) << "usable after giving up";
+
+    CompiledPattern lines("^b$");  // multi-line, as PatternMatcher runs by default
+    EXPECT_EQ(lines.find("a\r\nb\r\nc"), Found::Match);
+    CompiledPattern moved = std::move(lines);
+    EXPECT_EQ(moved.find("a\nb"), Found::Match);
+
+    CompiledPattern invalid("(");
+    EXPECT_FALSE(invalid.valid());
+    EXPECT_EQ(invalid.find("((("), Found::NoMatch);
+}
+
 }  // namespace
 }  // namespace qm318

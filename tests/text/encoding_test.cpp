@@ -321,6 +321,43 @@ TEST(GbkToUtf16WithOffsets, InvalidSequenceReplacedAtItsOffset) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// gbkToUtf16Into
+
+// It reads most text through a table of its own; it must give what toUtf16 gives for every byte,
+// every pair of bytes, and texts where valid and invalid sequences follow one another.
+TEST(GbkToUtf16Into, GivesWhatToUtf16Gives) {
+    std::u16string units = u"left over from an earlier text";
+    for (int first = 1; first < 256; ++first) {
+        const std::string one(1, char(first));
+        gbkToUtf16Into(one, units);
+        ASSERT_EQ(units, toUtf16(one)) << first;
+        for (int second = 1; second < 256; ++second) {
+            const std::string two = {char(first), char(second)};
+            gbkToUtf16Into(two, units);
+            ASSERT_EQ(units, toUtf16(two)) << first << " " << second;
+        }
+    }
+    const std::vector<std::string> texts = {
+        "",
+        "a\x81",
+        "\x81 x",
+        "x\xffy",
+        "\x80\xff",
+        "\x81\x7f@",
+        "\x81\x81@",
+        kCaptionGbk,
+        "\xb0\x61k\xbb\xc6\xbd\xf0\x81",
+        std::string("ab\0\xbb\xc6", 5),
+        std::string(1000, 'x'),
+        kCueBannerGbk + "\xa3" + kCueBannerGbk,
+    };
+    for (const std::string& text : texts) {
+        gbkToUtf16Into(text, units);
+        EXPECT_EQ(units, toUtf16(text)) << text;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Conversions on several threads
 
 TEST(Encoding, ConcurrentConversionsAgree) {

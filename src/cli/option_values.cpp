@@ -1,0 +1,94 @@
+#include "cli/option_values.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace qm318::cli {
+namespace {
+
+bool sameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+template <typename Value, std::size_t N>
+const Value* valueNamed(const std::array<std::pair<std::string_view, Value>, N>& choices,
+                        std::string_view text) {
+    for (const auto& [name, value] : choices) {
+        if (sameIgnoringAsciiCase(name, text)) return &value;
+    }
+    return nullptr;
+}
+
+constexpr std::array<std::pair<std::string_view, RowFormat>, 3> kFormats = {{
+    {"jsonl", RowFormat::JsonLines},
+    {"tsv", RowFormat::Tsv},
+    {"csv", RowFormat::Csv},
+}};
+constexpr std::array<std::pair<std::string_view, SearchType>, 4> kSearchTypes = {{
+    {"name", SearchType::Name},
+    {"index", SearchType::Index},
+    {"class", SearchType::Class},
+    {"pv-model", SearchType::PvModel},
+}};
+
+constexpr std::string_view kFormatWords = "jsonl, tsv or csv";
+constexpr std::string_view kSearchTypeWords = "name, index, class or pv-model";
+constexpr std::string_view kSortWords =
+    "a column's key as the data file writes it (such as WeaponIndex) or its number, 1 to 32, "
+    "then :desc to sort the other way";
+
+std::string prefix(std::string_view command) {
+    return "qm318 " + std::string(command) + ": ";
+}
+
+}  // namespace
+
+RowFormat formatNamed(std::string_view command, const std::string& text) {
+    if (const RowFormat* format = valueNamed(kFormats, text)) return *format;
+    throw UsageError(prefix(command) + "--format " + text + ": there is no such format; choose " +
+                     std::string(kFormatWords));
+}
+
+SearchType searchTypeNamed(std::string_view command, std::string_view option,
+                           const std::string& text) {
+    if (const SearchType* type = valueNamed(kSearchTypes, text)) return *type;
+    throw UsageError(prefix(command) + std::string(option) + " " + text +
+                     ": there is no such search column; choose " + std::string(kSearchTypeWords));
+}
+
+SortKey sortKeyNamed(std::string_view command, const std::string& text) {
+    if (const std::optional<SortKey> key = parseSortKey(text)) return *key;
+    const std::size_t colon = text.find(':');
+    if (colon != std::string::npos && parseSortKey(text.substr(0, colon))) {
+        throw UsageError(prefix(command) + "--sort " + text + ": after the column comes :desc " +
+                         "(or :asc), not :" + text.substr(colon + 1));
+    }
+    throw UsageError(prefix(command) + "--sort " + text + ": there is no such column; give " +
+                     std::string(kSortWords) + " (qm318 table --help lists the columns)");
+}
+
+unsigned mipmapNamed(std::string_view command, const std::string& text) {
+    const bool digits =
+        !text.empty() && text.size() <= 4 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) return unsigned(std::stoul(text));
+    throw UsageError(prefix(command) + "--mip " + text +
+                     ": give the mipmap's number, 0 for the largest, 1 for the next, and so on");
+}
+
+std::string_view valueWordsOf(std::string_view option) {
+    if (option == "--format") return kFormatWords;
+    if (option == "--by") return kSearchTypeWords;
+    if (option == "--sort") return kSortWords;
+    if (option == "--rez") return "the unpacked REZ folder";
+    if (option == "--out") return "the folder to export into";
+    if (option == "--search") return "the text to search for";
+    if (option == "--png") return "the PNG file to write";
+    if (option == "--mip") return "the mipmap's number, 0 for the largest";
+    return {};
+}
+
+}  // namespace qm318::cli

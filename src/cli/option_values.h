@@ -1,0 +1,35 @@
+#pragma once
+// The values the command line's options take, read with messages that name the bad value and
+// the choices.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "browse/search.h"
+#include "browse/sort_order.h"
+#include "cli/table_output.h"
+
+namespace qm318::cli {
+
+// A mistake on the command line; what() is the one line to print, "qm318 COMMAND: " included.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "jsonl", "tsv" or "csv", in any letter case.
+RowFormat formatNamed(std::string_view command, const std::string& text);
+// "name", "index", "class" or "pv-model", in any letter case; option names the option.
+SearchType searchTypeNamed(std::string_view command, std::string_view option,
+                           const std::string& text);
+// As parseSortKey.
+SortKey sortKeyNamed(std::string_view command, const std::string& text);
+// A mipmap number: 0 (the largest) or more, digits only.
+unsigned mipmapNamed(std::string_view command, const std::string& text);
+
+// The words that tell what an option takes, for "--format needs a value: ..."; empty for an
+// option that takes none.
+std::string_view valueWordsOf(std::string_view option);
+
+}  // namespace qm318::cli

@@ -1,0 +1,84 @@
+#include "export/bulk_export.h"
+
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "platform/file_system.h"
+
+namespace qm318 {
+namespace {
+
+// The files written so far, each once: by real path, since two paths that differ in letter case
+// or in separators name one file.
+class WrittenFiles {
+public:
+    void add(const std::vector<std::string>& paths) {
+        for (const std::string& path : paths) {
+            const std::optional<std::filesystem::path> mapped = mapWindowsPath(path);
+            const std::optional<std::filesystem::path> real = mapped ? realPath(*mapped) : mapped;
+            if (real) files_.insert(*real);
+        }
+    }
+    std::size_t count() const { return files_.size(); }
+
+private:
+    std::set<std::filesystem::path> files_;
+};
+
+}  // namespace
+
+WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<ExportKind>& kinds) {
+    WeaponExport result;
+    const ExportPlan plan = planExports(kinds, snapshot);
+    for (const ExportKind kind : plan.jobs) {
+        const bool succeeded = runExportJob(kind, snapshot, result.written);
+        const std::string_view message = exportResultMessage(kind, succeeded);
+        result.messages.push_back(message);
+        if (!succeeded) result.failureMessages.push_back(message);
+    }
+    if (plan.stopped) {
+        const std::string_view message = exportCheckMessage(plan.failedCheck);
+        result.messages.push_back(message);
+        result.failureMessages.push_back(message);
+    }
+    return result;
+}
+
+bool isExportableWeapon(const WeaponTable& table, std::uint32_t row) {
+    return std::size_t(row) + 1 < table.rowCount() && !table.cell(row, kColumnIndex).empty();
+}
+
+BulkExportSummary exportWeapons(
+    const WeaponTablePtr& table, const std::vector<std::uint32_t>& rows, const std::string& rezRoot,
+    const std::string& exportRoot, const std::vector<ExportKind>& kinds,
+    const std::function<bool(std::size_t done, std::size_t total)>& progress) {
+    BulkExportSummary summary;
+    if (!table) return summary;
+    std::vector<std::uint32_t> weapons;
+    for (const std::uint32_t row : rows) {
+        if (isExportableWeapon(*table, row)) weapons.push_back(row);
+    }
+    WrittenFiles written;
+    for (std::size_t i = 0; i < weapons.size(); ++i) {
+        const std::uint32_t row = weapons[i];
+        const ExportSnapshot snapshot =
+            snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row)));
+        WeaponExport result = exportWeapon(snapshot, kinds);
+        ++summary.weapons;
+        written.add(result.written);
+        if (!result.failureMessages.empty()) {
+            summary.failures.push_back(
+                {row, std::move(result.failureMessages), std::move(result.messages)});
+        }
+        const std::size_t done = i + 1;
+        if (progress && !progress(done, weapons.size()) && done < weapons.size()) {
+            summary.cancelled = true;
+            break;
+        }
+    }
+    summary.filesWritten = written.count();
+    return summary;
+}
+
+}  // namespace qm318

@@ -16,10 +16,13 @@
 
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "app/pattern_search_toggle.h"
 #include "app/row_copy.h"
 #include "app/table_menu.h"
+#include "app/table_sorting.h"
 #include "app/weapon_table_model.h"
 #include "app/window_texts.h"
+#include "browse/pattern_search.h"
 #include "browse/selection_detail.h"
 #include "layout/screen_fit.h"
 #include "loader/weapon_table_loader.h"
@@ -158,7 +161,9 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
     // A row's files, in a window of their own: from the row's context menu or a double click.
     installTableMenu(
         *table, {.showAssets = [this, table](int viewRow) { openAssetsDialog(table, viewRow); },
-                 .copyRows = [table, model] { copySelectedRows(*table, *model); }});
+                 .copyRows = [table, model] { copySelectedRows(*table, *model); },
+                 .exportSelected = [this] { exportManyWeapons(true); },
+                 .exportShown = [this] { exportManyWeapons(false); }});
     connect(table, &QTableView::doubleClicked, this,
             [this, table](const QModelIndex& index) { openAssetsDialog(table, index.row()); });
     place(table, name, 0, 0, 0, 0);
@@ -178,6 +183,8 @@ void MainWindow::createControls() {
     place(nameBox_, "编辑框武器名", 101, 8, 331, 32);
     searchBox_ = new QLineEdit(this);
     keepCueBannerFainterThanText(*searchBox_);
+    patternSearch_ = new PatternSearchToggle(searchBox_);
+    connect(patternSearch_, &PatternSearchToggle::toggled, this, &MainWindow::runSearch);
     place(searchBox_, "编辑框搜索的武器名", 101, 48, 211, 32);
 
     recordBox_ = new QPlainTextEdit(this);
@@ -205,6 +212,9 @@ void MainWindow::createControls() {
     filteredTable_ = createTable("超级列表框武器名2", 2, filteredModel_);
     filteredTable_->setGeometry(0, 88, 1144, 712);
     filteredTable_->hide();
+    sorting_ = new TableSorting(this);
+    sorting_->attach(fullTable_, fullModel_);
+    sorting_->attach(filteredTable_, filteredModel_);
 
     const auto label = [this](const char16_t* caption, const char* name, int l, int t, int w,
                               int h) {
@@ -352,7 +362,7 @@ void MainWindow::loadData() {
     }
     loading_ = true;
     setEnabled(false);
-    fullModel_->setRows({});
+    sorting_->setRows(fullModel_, {});
     progressBar_->setValue(0);
     progressBar_->show();
     progressBar_->raise();
@@ -386,7 +396,7 @@ void MainWindow::finishLoad(WeaponTablePtr table) {
     browse_.full = std::move(table);
     BrowseState everything;
     everything.full = browse_.full;
-    fullModel_->setRows(activeRows(everything));
+    sorting_->setRows(fullModel_, activeRows(everything));
     progressBar_->hide();
     progressBar_->lower();
     setEnabled(true);
@@ -395,10 +405,23 @@ void MainWindow::finishLoad(WeaponTablePtr table) {
 }
 
 void MainWindow::runSearch() {
-    const QByteArray type = searchType_->currentText().toUtf8();
-    qm318::runSearch(browse_, searchTypeFromText(std::string_view(type.data(), type.size())),
-                     toGbk(searchBox_->text()));
-    if (browse_.filteredVisible) filteredModel_->setRows(browse_.filtered);
+    const QByteArray typeText = searchType_->currentText().toUtf8();
+    const SearchType type = searchTypeFromText(std::string_view(typeText.data(), typeText.size()));
+    const std::string query = toGbk(searchBox_->text());
+    if (patternSearch_->isOn() && !query.empty() && browse_.full) {
+        PatternSearchResult result = filterRowsByPattern(browse_.full, type, query);
+        // A pattern that does not compile leaves the table as it was.
+        if (!result.valid) {
+            patternSearch_->showInvalid(QString::fromStdString(result.errorUtf8));
+            return;
+        }
+        browse_.filtered = std::move(result.rows);
+        browse_.filteredVisible = true;
+    } else {
+        qm318::runSearch(browse_, type, query);
+    }
+    patternSearch_->showValid();
+    if (browse_.filteredVisible) sorting_->setRows(filteredModel_, browse_.filtered);
     fullTable_->setVisible(!browse_.filteredVisible);
     filteredTable_->setVisible(browse_.filteredVisible);
 }

@@ -28,6 +28,8 @@ class QTableView;
 namespace qm318 {
 
 class GuiTaskQueue;
+class PatternSearchToggle;
+class TableSorting;
 class WeaponTableModel;
 
 class MainWindow : public QWidget {
@@ -53,6 +55,8 @@ public:
 signals:
     void loadFinished();
     void exportJobFinished();
+    // A bulk export from the tables' context menu has shown its summary.
+    void bulkExportFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -73,6 +77,7 @@ private:
     void exportSelected();
     void openAssetsDialog(const QTableView* table, int viewRow);
     QString chooseExportFolder();
+    void exportManyWeapons(bool selectedOnly);
     void startExportJob(ExportKind kind, ExportSnapshot snapshot, int messagePlace);
     const QTableView* activeTable() const;
     const WeaponTableModel* activeModel() const;
@@ -94,6 +99,8 @@ private:
     int nextExportJob_ = 0;
     MessageSequence exportMessages_;
     GuiTaskQueue* tasks_ = nullptr;
+    TableSorting* sorting_ = nullptr;
+    PatternSearchToggle* patternSearch_ = nullptr;
 
     QPushButton* loadButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

@@ -13,9 +13,17 @@ void installTableMenu(QTableView& table, TableMenuActions actions) {
     QObject::connect(copy, &QAction::triggered, &table, actions.copyRows);
     table.addAction(copy);
 
+    auto* exportSelected = new QAction(QStringLiteral("导出选中的武器…"), &table);
+    exportSelected->setObjectName(QStringLiteral("exportSelected"));
+    QObject::connect(exportSelected, &QAction::triggered, &table, actions.exportSelected);
+    auto* exportShown = new QAction(QStringLiteral("导出全部搜索结果…"), &table);
+    exportShown->setObjectName(QStringLiteral("exportShown"));
+    QObject::connect(exportShown, &QAction::triggered, &table, actions.exportShown);
+
     table.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&table, &QTableView::customContextMenuRequested, &table,
-                     [&table, copy, showAssets = actions.showAssets](const QPoint& at) {
+                     [&table, copy, exportSelected, exportShown,
+                      showAssets = actions.showAssets](const QPoint& at) {
                          QMenu menu(&table);
                          menu.setObjectName(QStringLiteral("tableMenu"));
                          const QModelIndex clicked = table.indexAt(at);
@@ -26,8 +34,14 @@ void installTableMenu(QTableView& table, TableMenuActions actions) {
                                  [showAssets, row = clicked.row()] { showAssets(row); });
                              menu.addSeparator();
                          }
-                         copy->setEnabled(table.selectionModel()->hasSelection());
+                         const bool anySelected = table.selectionModel()->hasSelection();
+                         copy->setEnabled(anySelected);
+                         exportSelected->setEnabled(anySelected);
+                         exportShown->setEnabled(table.model()->rowCount() > 0);
                          menu.addAction(copy);
+                         menu.addSeparator();
+                         menu.addAction(exportSelected);
+                         menu.addAction(exportShown);
                          menu.exec(table.viewport()->mapToGlobal(at));
                      });
 }

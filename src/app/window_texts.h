@@ -40,6 +40,8 @@ inline constexpr char16_t kCfRootNeeded[] =
 inline constexpr char16_t kNoWeaponSelected[] = u"当前没选中武器 请选择后再尝试";
 inline constexpr char16_t kChooseFolder[] = u"选择文件夹";
 inline constexpr char16_t kNoExportFolder[] = u"你没有选择导出路径 请重试";
+// The window's own additions.
+inline constexpr char16_t kNothingTicked[] = u"请先勾选要导出的东西";
 
 // Loads that cannot be made: the table stays empty and the window says why.
 inline constexpr char16_t kDataFileNeedsMoreMemory[] =

@@ -31,7 +31,6 @@ using qm318::test_support::utf8Path;
 
 using namespace window_test;
 
-
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:

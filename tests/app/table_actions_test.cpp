@@ -1,12 +1,19 @@
 // The window's actions beside the specified behaviour, on the offscreen platform: several rows
 // selected, copying rows, the export folder remembered.
 
+#include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
 
+#include "app/bulk_export_dialog.h"
+#include "app/pattern_search_toggle.h"
 #include "app/window_test_support.h"
 
 using namespace window_test;
@@ -17,6 +24,40 @@ void clickRow(QTableView* table, int row, Qt::KeyboardModifiers modifiers = {}) 
     const QRect cellRect = table->visualRect(table->model()->index(row, 0));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, cellRect.center());
 }
+
+void clickHeader(QTableView* table, int column) {
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// UTF-8 texts as a list (the window's code allows no implicit conversion from char*).
+QStringList texts(std::initializer_list<const char*> utf8) {
+    QStringList list;
+    for (const char* text : utf8)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+QStringList column(const QTableView* table, int column) {
+    QStringList cells;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        cells << cell(table, row, column);
+    return cells;
+}
+
+struct LoadedWindow {
+    ProgramFolder folder;
+    MessageWatcher watcher;
+    MainWindow window{folder.dir.path()};
+    LoadedWindow() {
+        if (!window.startUp()) qFatal("the window did not start");
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was not shown");
+        loadAndWait(window);
+    }
+};
 
 }  // namespace
 
@@ -70,7 +111,8 @@ private slots:
         clickRow(full, 1, Qt::ControlModifier);
         QGuiApplication::clipboard()->clear();
         QTest::keySequence(full, QKeySequence::Copy);
-        const QStringList lines = QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        const QStringList lines =
+            QGuiApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 4);  // titles, two rows, and the empty text after the last break
         QVERIFY(lines[0].startsWith(QStringLiteral("武器名称\t索引\t")));
         QCOMPARE(lines[0].count(QLatin1Char('\t')), 31);
@@ -104,10 +146,169 @@ private slots:
                  QString::fromStdU16String(std::filesystem::canonical(out).generic_u16string()));
         // A folder that no longer exists is not offered again.
         std::filesystem::remove_all(out);
-        watcher.chooseFolder({});                             // the dialog is cancelled now
+        watcher.chooseFolder({});  // the dialog is cancelled now
         child<QPushButton>(window, "按钮导出数据")->click();
         QTRY_COMPARE(watcher.dialogFolders().size(), 3);
         QVERIFY(watcher.dialogFolders()[2] != watcher.dialogFolders()[1]);
+    }
+
+    void headerClicksSortUpDownAndBackKeepingTheFocusedWeapon() {
+        LoadedWindow w;
+        auto* full = child<QTableView>(w.window, "超级列表框武器名1");
+        auto* name = child<QLineEdit>(w.window, "编辑框武器名");
+        auto* record = child<QPlainTextEdit>(w.window, "编辑框临时1");
+        const QStringList fileOrder = column(full, 1);
+        QCOMPARE(fileOrder, (texts({"", "1", "2", "12", "9999"})));
+        clickRow(full, 2);
+        QTRY_COMPARE(name->text(), QStringLiteral("【2】 M4A1"));
+        const QString m4Record = record->toPlainText();
+
+        // Numbers by value, the empty cell last; then the other way, the empty cell still last.
+        clickHeader(full, 1);
+        QCOMPARE(column(full, 1), (texts({"1", "2", "12", "9999", ""})));
+        QVERIFY(full->horizontalHeader()->isSortIndicatorShown());
+        QCOMPARE(full->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(full->currentIndex().row(), 1);
+        QVERIFY(full->selectionModel()->isRowSelected(1, {}));
+        clickHeader(full, 1);
+        QCOMPARE(column(full, 1), (texts({"9999", "12", "2", "1", ""})));
+        QCOMPARE(full->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(full->currentIndex().row(), 2);
+        QTest::qWait(20);
+        QCOMPARE(name->text(), QStringLiteral("【2】 M4A1"));  // each row keeps its own record
+        QCOMPARE(record->toPlainText(), m4Record);
+        clickRow(full, 1);  // the focus follows the sorted rows
+        QTRY_COMPARE(name->text(), QStringLiteral("【12】 ak-火麒麟"));
+
+        // A search while sorted shows its result sorted the same way.
+        auto* search = child<QLineEdit>(w.window, "编辑框搜索的武器名");
+        search->setText(QStringLiteral("a"));
+        auto* filtered = child<QTableView>(w.window, "超级列表框武器名2");
+        QCOMPARE(column(filtered, 1), (texts({"12", "2", "1"})));
+        QVERIFY(filtered->horizontalHeader()->isSortIndicatorShown());
+
+        clickHeader(filtered, 1);  // the third click: the file's order again, in both tables
+        QCOMPARE(column(filtered, 1), (texts({"1", "2", "12"})));
+        QVERIFY(!filtered->horizontalHeader()->isSortIndicatorShown());
+        search->clear();
+        QCOMPARE(column(full, 1), fileOrder);
+        QVERIFY(w.watcher.messages().empty());
+    }
+
+    void aPatternSearchFindsRowsAndAnInvalidPatternLeavesTheTable() {
+        LoadedWindow w;
+        auto* search = child<QLineEdit>(w.window, "编辑框搜索的武器名");
+        auto* filtered = child<QTableView>(w.window, "超级列表框武器名2");
+        auto* toggle = search->findChild<qm318::PatternSearchToggle*>();
+        QVERIFY(toggle != nullptr);
+
+        // The mode is an entry of the box's context menu.
+        bool entryFound = false;
+        QTimer::singleShot(100, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            auto* entry = menu->findChild<QAction*>(QStringLiteral("patternToggle"));
+            entryFound = entry != nullptr;
+            if (entry != nullptr) entry->trigger();
+            menu->close();
+        });
+        emit search->customContextMenuRequested(QPoint(5, 5));
+        QVERIFY(entryFound);
+        QVERIFY(toggle->isOn());
+        QVERIFY(search->actions().size() == 1);  // the sign at the box's edge
+
+        search->setText(QStringLiteral("^ak"));  // ASCII letters in any case
+        QCOMPARE(column(filtered, 0), (texts({"AK47-黄金", "ak-火麒麟"})));
+        search->setText(QStringLiteral("麒.$"));  // a Chinese character stays one character
+        QCOMPARE(column(filtered, 0), (texts({"ak-火麒麟"})));
+        const QColor normalBase = search->palette().color(QPalette::Base);
+
+        search->setText(QStringLiteral("麒("));
+        QCOMPARE(column(filtered, 0), (texts({"ak-火麒麟"})));  // left as it was
+        QVERIFY(search->palette().color(QPalette::Base) != normalBase);
+        QVERIFY(search->toolTip().contains(QStringLiteral("无效的正则表达式")));
+
+        search->setText(QStringLiteral("\\d"));
+        QCOMPARE(column(filtered, 0), (texts({"AK47-黄金", "M4A1"})));
+        QCOMPARE(search->palette().color(QPalette::Base), normalBase);
+        QVERIFY(search->toolTip().isEmpty());
+
+        toggle->setOn(false);  // plain text again: "\d" is found nowhere
+        QCOMPARE(filtered->model()->rowCount(), 0);
+        QVERIFY(search->actions().isEmpty());
+    }
+
+    void exportsTheSelectedWeaponsWithOneSummary() {
+        LoadedWindow w;
+        auto* full = child<QTableView>(w.window, "超级列表框武器名1");
+        full->setFocus();
+        clickRow(full, 1);                       // AK47-黄金 has no PV model: it fails
+        clickRow(full, 3, Qt::ControlModifier);  // ak-火麒麟 has one
+        const std::filesystem::path out = w.folder.dir.path() / "many";
+        std::filesystem::create_directory(out);
+        w.watcher.chooseFolder(out);
+        QSignalSpy finished(&w.window, &MainWindow::bulkExportFinished);
+        full->findChild<QAction*>(QStringLiteral("exportSelected"))->trigger();
+        QVERIFY(finished.wait(10000));
+        auto* dialog = w.window.findChild<qm318::BulkExportDialog*>();
+        QVERIFY(dialog != nullptr);
+        const qm318::BulkExportSummary& summary = dialog->summary();
+        QCOMPARE(summary.weapons, std::size_t(2));
+        QVERIFY(!summary.cancelled);
+        // The PV model and the record text of ak-火麒麟; nothing of AK47-黄金, whose check stopped
+        // it.
+        QCOMPARE(summary.filesWritten, std::size_t(2));
+        QCOMPARE(summary.failures.size(), std::size_t(1));
+        QCOMPARE(summary.failures[0].row, 1u);
+        QVERIFY(dialog->findChild<QPlainTextEdit*>(QStringLiteral("failures"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("【1】 AK47-黄金：")));
+        QCOMPARE(readBytes(out / utf8Path("ak-火麒麟/PV-模型贴图/PV-AK.LTB")),
+                 std::string("model"));
+        QVERIFY(w.watcher.messages().empty());  // no message box per weapon or job
+        dialog->close();
+    }
+
+    void cancellingStopsAfterTheWeaponInProgress() {
+        ProgramFolder folder;
+        std::string data;
+        for (int i = 1; i <= 400; ++i) {
+            data += "(Weapon\n (WeaponName \"W" + std::to_string(i) + "\" )\n (WeaponIndex " +
+                    std::to_string(i) + " )\n)\n";
+        }
+        folder.dir.write("QM318.LTA", data);
+        MessageWatcher watcher;
+        MainWindow window(folder.dir.path());
+        QVERIFY(window.startUp());
+        window.show();
+        loadAndWait(window);
+        child<QCheckBox>(window, "选择框_导出_PV_模型和贴图")
+            ->setChecked(false);  // record texts only
+        const std::filesystem::path out = folder.dir.path() / "many";
+        std::filesystem::create_directory(out);
+        watcher.chooseFolder(out);
+        QSignalSpy finished(&window, &MainWindow::bulkExportFinished);
+        auto* full = child<QTableView>(window, "超级列表框武器名1");
+        full->findChild<QAction*>(QStringLiteral("exportShown"))->trigger();
+        auto* dialog = window.findChild<qm318::BulkExportDialog*>();
+        QVERIFY(dialog != nullptr);
+        dialog->reject();  // the cancel button
+        QVERIFY(finished.wait(20000));
+        const qm318::BulkExportSummary& summary = dialog->summary();
+        QVERIFY(summary.cancelled);
+        QVERIFY(summary.weapons >= 1 && summary.weapons < 400);
+        QCOMPARE(summary.filesWritten, summary.weapons);
+        // Every weapon folder holds its whole record text, and there are no more folders than
+        // weapons exported.
+        std::size_t folders = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) {
+            ++folders;
+            const std::string name = utf8Of(entry.path().filename());
+            QVERIFY(readBytes(entry.path() / utf8Path(name + "[QM参数].txt"))
+                        .starts_with("(Weapon\r\n (WeaponName \"" + name + "\" )"));
+        }
+        QCOMPARE(folders, summary.weapons);
+        dialog->close();
     }
 };
 

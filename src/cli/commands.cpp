@@ -9,6 +9,7 @@
 #include "browse/pattern_search.h"
 #include "cli/progress_bar.h"
 #include "export/bulk_export.h"
+#include "loader/table_stream.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
 #include "text/encoding.h"
@@ -59,11 +60,54 @@ WeaponTablePtr loadOrReport(const std::string& file, std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+// The table without keeping it: the rows are cut and formatted piece by piece, by two workers
+// at once, and each worker's rows are written when they are the next ones of the table. False,
+// with nothing written, when the file must be loaded whole instead; exit status 2 after one line
+// on err when the file changed or could not be read again while its rows were written.
+std::optional<int> streamTable(const TableOptions& options, std::ostream& out, std::ostream& err) {
+    std::string formatted[2];
+    bool titlesWritten = false;
+    std::optional<ProgressBar> bar(std::in_place);
+    RowStreamHandlers handlers;
+    handlers.rows = [&](const RowPiece& piece) {
+        std::span<const CellViews> rows = piece.rows;
+        // Without --all-rows the first row (text before the first record) and the last row
+        // (the sentinel record) are left out: they are the loader's, not the file's weapons.
+        if (!options.allRows && piece.startsTable) rows = rows.subspan(1);
+        if (!options.allRows && piece.endsTable) rows = rows.first(rows.size() - 1);
+        appendRows(formatted[piece.worker], rows, options.format);
+    };
+    handlers.inOrder = [&](std::size_t worker) {
+        if (!std::exchange(titlesWritten, true)) out << titleLine(options.format);
+        std::string& text = formatted[worker];
+        out.write(text.data(), std::streamsize(text.size()));
+        text.clear();
+    };
+    handlers.progress = [&bar](std::size_t done, std::size_t total) { bar->update(done, total); };
+    const RowStreamOutcome outcome = streamTableRows(pathOfArgument(options.file), handlers);
+    bar.reset();
+    switch (outcome) {
+        case RowStreamOutcome::Streamed: return out.good() ? 0 : kExitBadInput;
+        case RowStreamOutcome::NotStreamed: return std::nullopt;
+        case RowStreamOutcome::Broken:
+            out.flush();
+            err << "qm318: " << options.file
+                << ": cannot read it: it changed or became unreadable while it was read\n";
+            return kExitBadInput;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 int runTable(const TableOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.sort) {
+        if (const std::optional<int> status = streamTable(options, out, err)) return *status;
+    }
     const WeaponTablePtr table = loadOrReport(options.file, err);
     if (!table) return kExitBadInput;
-    // Without --all-rows the first row (text before the first record) and the last row (the
-    // sentinel record) are left out: they are the loader's, not the file's weapons.
     const std::size_t first = options.allRows ? 0 : 1;
     const std::size_t end = options.allRows ? table->rowCount() : table->rowCount() - 1;
     std::vector<std::uint32_t> rows(end > first ? end - first : 0);

@@ -89,19 +89,6 @@ void appendCsvField(std::string& out, std::string_view cell) {
     out += '"';
 }
 
-void appendJsonLines(std::string& out, const WeaponTable& table,
-                     std::span<const std::uint32_t> rows) {
-    for (const std::uint32_t row : rows) {
-        out += '[';
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
-            if (c > 0) out += ',';
-            writeUtf8(table.cell(row, c),
-                      [&out](std::string_view utf8) { appendJsonString(out, utf8); });
-        }
-        out += "]\n";
-    }
-}
-
 template <typename AppendField>
 void appendTitles(std::string& out, char delimiter, AppendField appendField) {
     for (std::size_t c = 0; c < kColumnCount; ++c) {
@@ -111,15 +98,52 @@ void appendTitles(std::string& out, char delimiter, AppendField appendField) {
     out += '\n';
 }
 
-template <typename AppendField>
-void appendDelimited(std::string& out, const WeaponTable& table,
-                     std::span<const std::uint32_t> rows, char delimiter, AppendField appendField) {
-    for (const std::uint32_t row : rows) {
-        for (std::size_t c = 0; c < kColumnCount; ++c) {
-            if (c > 0) out += delimiter;
-            writeUtf8(table.cell(row, c), [&](std::string_view utf8) { appendField(out, utf8); });
+// The bytes of a GBK cell that need more than copying into a JSON string: those of two-byte
+// characters, and those JSON escapes.
+constexpr std::array<bool, 256> kJsonWorkBytes = [] {
+    std::array<bool, 256> work{};
+    for (int c = 0; c < 256; ++c)
+        work[std::size_t(c)] = c >= 0x80 || c < 0x20 || c == '"' || c == '\\';
+    return work;
+}();
+
+// JSON lines: the row as one array of its cells. Most cells are plain ASCII, copied as they are.
+void appendJsonLine(std::string& out, const CellViews& cells) {
+    std::size_t bytes = 0;
+    for (const std::string_view cell : cells)
+        bytes += cell.size();
+    out.reserve(out.size() + bytes + 3 * kColumnCount + 2);
+    out += '[';
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+        if (c > 0) out += ',';
+        const std::string_view cell = cells[c];
+        if (std::none_of(cell.begin(), cell.end(),
+                         [](char b) { return kJsonWorkBytes[static_cast<unsigned char>(b)]; })) {
+            out += '"';
+            out += cell;
+            out += '"';
+            continue;
         }
-        out += '\n';
+        writeUtf8(cell, [&out](std::string_view utf8) { appendJsonString(out, utf8); });
+    }
+    out += "]\n";
+}
+
+template <typename AppendField>
+void appendDelimited(std::string& out, const CellViews& cells, char delimiter,
+                     AppendField appendField) {
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+        if (c > 0) out += delimiter;
+        writeUtf8(cells[c], [&](std::string_view utf8) { appendField(out, utf8); });
+    }
+    out += '\n';
+}
+
+void appendRow(std::string& out, const CellViews& cells, RowFormat format) {
+    switch (format) {
+        case RowFormat::JsonLines: appendJsonLine(out, cells); return;
+        case RowFormat::Tsv: appendDelimited(out, cells, '\t', appendTsvField); return;
+        case RowFormat::Csv: appendDelimited(out, cells, ',', appendCsvField); return;
     }
 }
 
@@ -151,30 +175,28 @@ void writeInPieces(std::ostream& out, std::span<const std::uint32_t> rows, Appen
 
 }  // namespace
 
-void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std::uint32_t> rows,
-               RowFormat format) {
+std::string titleLine(RowFormat format) {
     std::string titles;
     switch (format) {
-        case RowFormat::JsonLines:
-            writeInPieces(out, rows, [&](std::string& text, std::span<const std::uint32_t> piece) {
-                appendJsonLines(text, table, piece);
-            });
-            return;
-        case RowFormat::Tsv:
-            appendTitles(titles, '\t', appendTsvField);
-            out << titles;
-            writeInPieces(out, rows, [&](std::string& text, std::span<const std::uint32_t> piece) {
-                appendDelimited(text, table, piece, '\t', appendTsvField);
-            });
-            return;
-        case RowFormat::Csv:
-            appendTitles(titles, ',', appendCsvField);
-            out << titles;
-            writeInPieces(out, rows, [&](std::string& text, std::span<const std::uint32_t> piece) {
-                appendDelimited(text, table, piece, ',', appendCsvField);
-            });
-            return;
+        case RowFormat::JsonLines: break;
+        case RowFormat::Tsv: appendTitles(titles, '\t', appendTsvField); break;
+        case RowFormat::Csv: appendTitles(titles, ',', appendCsvField); break;
     }
+    return titles;
+}
+
+void appendRows(std::string& out, std::span<const CellViews> rows, RowFormat format) {
+    for (const CellViews& cells : rows)
+        appendRow(out, cells, format);
+}
+
+void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std::uint32_t> rows,
+               RowFormat format) {
+    out << titleLine(format);
+    writeInPieces(out, rows, [&](std::string& text, std::span<const std::uint32_t> piece) {
+        for (const std::uint32_t row : piece)
+            appendRow(text, table.cells(row), format);
+    });
 }
 
 FieldRowWriter::FieldRowWriter(std::ostream& out, RowFormat format,

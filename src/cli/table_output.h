@@ -17,6 +17,9 @@ enum class RowFormat { JsonLines, Tsv, Csv };
 // TSV writes TAB, CR, LF and backslash inside a cell as \t, \r, \n and \\, CSV quotes as RFC 4180.
 void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std::uint32_t> rows,
                RowFormat format);
+// The same in parts: the line of column titles (empty for JSON lines), then the rows.
+std::string titleLine(RowFormat format);
+void appendRows(std::string& out, std::span<const CellViews> rows, RowFormat format);
 
 // Rows of UTF-8 fields that are not the table's, in the same formats: JSON lines of arrays, or a
 // line of titles and then the rows for TSV and CSV. The rows are written in pieces and at the end.

@@ -123,6 +123,26 @@ bool convertToDos(TextBuffer& bytes, std::size_t extraCapacity) {
     return true;
 }
 
+bool makesFileBinary(std::string_view piece) {
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    for (const char* p = findBinaryControlByte(begin, end); p != end;
+         p = findBinaryControlByte(p + 1, end)) {
+        // A run of CRs begins where a byte is read afresh (the byte before it is no CR, and is
+        // either read afresh or taken by a CR before it), so the control byte is taken with a CR,
+        // unexamined, when the run of CRs right before it has odd length.
+        std::size_t carriageReturns = 0;
+        for (const char* q = p; q != begin && q[-1] == '\r'; --q)
+            ++carriageReturns;
+        if (carriageReturns % 2 == 0) return true;
+    }
+    return false;
+}
+
+bool startsAsUtf16(std::string_view bytes) {
+    return bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff");
+}
+
 std::string unixToDos(std::string bytes, std::size_t extraCapacity) {
     TextBuffer buffer(bytes);
     if (!convertToDos(buffer, extraCapacity)) return bytes;
@@ -130,7 +150,7 @@ std::string unixToDos(std::string bytes, std::size_t extraCapacity) {
 }
 
 bool dosConversionMayChange(std::string_view bytes) {
-    if (bytes.starts_with("\xff\xfe") || bytes.starts_with("\xfe\xff")) return true;
+    if (startsAsUtf16(bytes)) return true;
     // The second half stays at none when the text is scanned in one piece.
     std::optional<std::size_t> bare[2] = {0, 0};
     scanInTwoHalves(bytes, [&](std::size_t from, std::size_t to) {
@@ -144,7 +164,7 @@ PieceVerdict PieceConversion::operator()(TextBuffer& bytes, std::size_t, bool at
     if (firstPiece_) {
         firstPiece_ = false;
         const std::string_view start = bytes.view();
-        utf16_ = start.starts_with("\xff\xfe") || start.starts_with("\xfe\xff");
+        utf16_ = startsAsUtf16(start);
     }
     if (utf16_) {  // a whole-file conversion, made once the whole file is there
         if (atEnd) changed_ = convertToDos(bytes);

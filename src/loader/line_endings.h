@@ -45,6 +45,15 @@ private:
     std::function<void()> onFirstChange_;
 };
 
+// Whether a piece of a file that is not UTF-16 makes unix2dos take the whole file for binary, and
+// so leave it as it is. The piece begins at the file's start or right after an LF, where its
+// reading of a CR and the byte after it starts afresh.
+bool makesFileBinary(std::string_view piece);
+
+// Whether the bytes begin with a UTF-16 byte order mark, which makes the conversion one of the
+// whole file.
+bool startsAsUtf16(std::string_view bytes);
+
 // The same conversion on a copy.
 std::string unixToDos(std::string bytes, std::size_t extraCapacity = 0);
 

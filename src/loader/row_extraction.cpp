@@ -95,6 +95,32 @@ TextSpan firstDigitRun(std::string_view line) {
     return {begin, end - begin};
 }
 
+// The first `marker` (a byte below 0x80) at or after `from` where a character begins, counting
+// characters from `from` as textBetweenSpan's search does; npos when there is none.
+std::size_t findMarker(std::string_view line, char marker, std::size_t from) {
+    for (std::size_t at = line.find(marker, from); at != std::string_view::npos;
+         at = line.find(marker, at + 1)) {
+        // The byte after any byte below 0x80 begins a character, so `at` does when the run of
+        // bytes of 0x80 and above right before it has even length.
+        std::size_t runStart = at;
+        while (runStart > from && isGbkLeadByte(static_cast<unsigned char>(line[runStart - 1])))
+            --runStart;
+        if ((at - runStart) % 2 == 0) return at;
+    }
+    return std::string_view::npos;
+}
+
+// textBetweenSpan(line, left, right, start) for one-byte markers below 0x80.
+TextSpan betweenMarkers(std::string_view line, char left, char right, int start = 1) {
+    const std::size_t from = start <= 1 ? 0 : std::size_t(start - 1);
+    if (from >= line.size()) return {};
+    const std::size_t p = findMarker(line, left, from);
+    if (p == std::string_view::npos || p + 1 >= line.size()) return {};
+    const std::size_t q = findMarker(line, right, p + 1);
+    if (q == std::string_view::npos || q == p + 1) return {};
+    return {p + 1, q - p - 1};
+}
+
 TextSpan offsetBy(TextSpan span, std::size_t offset) {
     return span.length == 0 ? TextSpan{} : TextSpan{span.offset + offset, span.length};
 }
@@ -103,10 +129,10 @@ TextSpan offsetBy(TextSpan span, std::size_t offset) {
 
 TextSpan cutCell(std::string_view keyLine, const WeaponColumn& column) {
     switch (column.rule) {
-        case CellRule::Quoted: return textBetweenSpan(keyLine, "\"", "\"");
+        case CellRule::Quoted: return betweenMarkers(keyLine, '"', '"');
         case CellRule::FirstDigits: return firstDigitRun(keyLine);
-        case CellRule::BlankField: return textBetweenSpan(keyLine, " ", " ", column.ruleStart);
-        case CellRule::UpToParen: return textBetweenSpan(keyLine, " ", ")", column.ruleStart);
+        case CellRule::BlankField: return betweenMarkers(keyLine, ' ', ' ', column.ruleStart);
+        case CellRule::UpToParen: return betweenMarkers(keyLine, ' ', ')', column.ruleStart);
     }
     return {};
 }

@@ -3,12 +3,12 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
 
 #include "loader/line_endings.h"
+#include "loader/record_heads.h"
 #include "loader/row_extraction.h"
 #include "loader/text_halves.h"
 #include "loader/whole_load_progress.h"
@@ -18,7 +18,7 @@
 namespace qm318 {
 namespace {
 
-// Makes every "(Weapon \r\n" head "(Weapon\r\n", moving the text between heads forward in place.
+// Makes every "(Weapon \r\n" head "(Weapon\r\n".
 void normaliseHeads(TextBuffer& text) {
     const std::string_view original = text.view();
     // Most files have no such head: a check in two halves at once settles that.
@@ -27,34 +27,7 @@ void normaliseHeads(TextBuffer& text) {
         anyHead[from == 0 ? 0 : 1] = find(original.substr(0, to), kRecordHeadWithBlank,
                                           TextPos(from + 1), true) != kNotFound;
     });
-    if (!anyHead[0] && !anyHead[1]) return;
-    TextPos at = find(original, kRecordHeadWithBlank, 1, true);
-    char* const data = text.data();
-    std::size_t read = std::size_t(at - 1);
-    std::size_t write = read;
-    while (at != kNotFound) {
-        const std::size_t head = std::size_t(at - 1);
-        std::memmove(data + write, data + read, head - read);
-        write += head - read;
-        std::memcpy(data + write, kRecordHead.data(), kRecordHead.size());
-        write += kRecordHead.size();
-        read = head + kRecordHeadWithBlank.size();
-        // The scan looks at no byte before `read`, so the bytes already moved do not matter.
-        at = find(original, kRecordHeadWithBlank, TextPos(read + 1), true);
-    }
-    std::memmove(data + write, data + read, original.size() - read);
-    text.resize(write + original.size() - read);
-}
-
-// Where the record heads begin in [from, to) of the text, counting characters from `from`.
-std::vector<std::size_t> headsBetween(std::string_view text, std::size_t from, std::size_t to) {
-    std::vector<std::size_t> heads;
-    const std::string_view scanned = text.substr(0, to);
-    for (TextPos at = find(scanned, kRecordHead, TextPos(from + 1), false); at != kNotFound;
-         at = find(scanned, kRecordHead, at + TextPos(kRecordHead.size()), false)) {
-        heads.push_back(std::size_t(at - 1));
-    }
-    return heads;
+    if (anyHead[0] || anyHead[1]) text.resize(normaliseRecordHeads(text.data(), text.size()));
 }
 
 // Rows below this count are cut on the calling thread alone, with progress after every row.
@@ -209,7 +182,7 @@ std::vector<TextSpan> splitWeaponBlocks(std::string_view tableText) {
     if (tableText.size() < kBytesWorthASecondThread) return splitSpans(tableText, kRecordHead);
     std::vector<std::size_t> heads[2];
     scanInTwoHalves(tableText, [&](std::size_t from, std::size_t to) {
-        heads[from == 0 ? 0 : 1] = headsBetween(tableText, from, to);
+        heads[from == 0 ? 0 : 1] = recordHeadsBetween(tableText, from, to);
     });
     heads[0].insert(heads[0].end(), heads[1].begin(), heads[1].end());
 

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "loader/record_heads.h"
 #include "model/weapon_table.h"
 #include "platform/data_file_converter.h"
 #include "platform/memory_info.h"
@@ -19,8 +20,6 @@
 
 namespace qm318 {
 
-inline constexpr std::string_view kRecordHead = "(Weapon\r\n";
-inline constexpr std::string_view kRecordHeadWithBlank = "(Weapon \r\n";
 // Appended to every table text, so that the file's last record is followed by a record head like
 // every other one. Its name is "BY：青石匠" in GBK.
 inline constexpr std::string_view kSentinelRecord =

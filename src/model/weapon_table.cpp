@@ -34,6 +34,13 @@ std::string_view WeaponTable::cell(std::size_t row, std::size_t column) const {
     return slice(cells_[row][column]);
 }
 
+CellViews WeaponTable::cells(std::size_t row) const {
+    CellViews views;
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+        views[c] = cell(row, c);
+    return views;
+}
+
 std::string_view WeaponTable::recordText(std::size_t row) const {
     if (row >= records_.size()) return {};
     return slice(records_[row]);

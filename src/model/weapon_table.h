@@ -21,6 +21,8 @@ struct TextRef {
     std::uint32_t length = 0;
 };
 using RowCells = std::array<TextRef, kColumnCount>;
+// The 32 cells of one row as texts.
+using CellViews = std::array<std::string_view, kColumnCount>;
 
 // The columns a search scans, each also kept with its cells packed one after another, so that a
 // scan over every row reads one small stretch of memory instead of one row of offsets and one
@@ -50,6 +52,7 @@ public:
     std::string_view text() const { return text_.view(); }
     // The empty text for a row or column that does not exist (such as row -1).
     std::string_view cell(std::size_t row, std::size_t column) const;
+    CellViews cells(std::size_t row) const;
     // The row's own record, from its "(Weapon\r\n" up to the next one; empty for the first row
     // (the text before the first record) and the last row (the sentinel record).
     std::string_view recordText(std::size_t row) const;

@@ -66,6 +66,18 @@ std::optional<std::size_t> RegularFile::read(char* buffer, std::size_t size,
     }
 }
 
+std::optional<std::size_t> RegularFile::readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                                               std::error_code& error) const {
+    for (;;) {
+        const ssize_t got = ::pread(int(handle_), buffer, size, off_t(offset));
+        if (got >= 0) return std::size_t(got);
+        if (errno != EINTR) {
+            error = lastError();
+            return std::nullopt;
+        }
+    }
+}
+
 bool RegularFile::rewind(std::error_code& error) {
     if (::lseek(int(handle_), 0, SEEK_SET) == 0) return true;
     error = lastError();

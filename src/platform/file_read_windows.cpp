@@ -70,6 +70,22 @@ std::optional<std::size_t> RegularFile::read(char* buffer, std::size_t size,
     return got;
 }
 
+// A read with an offset of its own on a handle opened for synchronous reads: it waits until done,
+// and reads on other threads at other offsets do not disturb it.
+std::optional<std::size_t> RegularFile::readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                                               std::error_code& error) const {
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    if (!::ReadFile(handleOf(handle_), buffer, DWORD(std::min(size, kLargestRead)), &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
+        error = lastWin32Error();
+        return std::nullopt;
+    }
+    return got;
+}
+
 bool RegularFile::rewind(std::error_code& error) {
     if (::SetFilePointerEx(handleOf(handle_), LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return true;
     error = lastWin32Error();

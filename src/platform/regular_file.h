@@ -33,6 +33,11 @@ public:
     // Reads up to size bytes into buffer: the number read, 0 at the end of the file, nothing on
     // an error.
     std::optional<std::size_t> read(char* buffer, std::size_t size, std::error_code& error);
+    // Reads up to size bytes at the offset; several threads may read at their own offsets at
+    // once (where read then goes on from is not defined). The number read, 0 at the end of the
+    // file, nothing on an error.
+    std::optional<std::size_t> readAt(std::uint64_t offset, char* buffer, std::size_t size,
+                                      std::error_code& error) const;
     // Goes back to the file's start.
     bool rewind(std::error_code& error);
     // Closes the file now (nothing is read after this).

@@ -54,6 +54,29 @@ const char* findControlByte(const char* p, const char* end) {
 #endif
 }
 
+const char* findBinaryControlByte(const char* p, const char* end) {
+    const auto matches = [](const char* at) {
+        const auto c = static_cast<unsigned char>(*at);
+        return c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r';
+    };
+#if QM318_SSE2
+    return scanVectors(
+        p, end,
+        [](const char* at) {
+            const __m128i bytes = load(at);
+            const __m128i low = _mm_subs_epu8(bytes, _mm_set1_epi8(0x1F));
+            const __m128i control = _mm_cmpeq_epi8(low, _mm_setzero_si128());
+            const auto is = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+            const __m128i allowed =
+                _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
+            return _mm_movemask_epi8(_mm_andnot_si128(allowed, control));
+        },
+        matches);
+#else
+    return scanBytes(p, end, matches);
+#endif
+}
+
 const char* skipPlainLineBreaks(const char* p, const char* end, std::size_t& bareLineFeeds) {
 #if QM318_SSE2
     for (; end - p >= kVector; p += kVector) {

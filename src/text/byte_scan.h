@@ -9,6 +9,9 @@ namespace qm318 {
 // The first byte in [p, end) below 0x20, or end.
 const char* findControlByte(const char* p, const char* end);
 
+// The first byte in [p, end) below 0x20 that is not a TAB, an LF, an FF or a CR, or end.
+const char* findBinaryControlByte(const char* p, const char* end);
+
 // Skips 16-byte stretches from p on in which every byte below 0x20 is a TAB, an FF, an LF, or a
 // CR right before an LF in the same stretch, and adds the LFs there that have no CR before them to
 // bareLineFeeds. Returns where it stopped: at the first stretch it could not skip whole, or fewer

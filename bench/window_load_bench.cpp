@@ -39,8 +39,8 @@ struct DemoFolder {
     }
 };
 
-void BM_WindowLoad(benchmark::State& state, bool crlf) {
-    const DemoFolder folder(crlf);
+void BM_WindowLoad(benchmark::State& state, bool crlf, std::size_t records) {
+    const DemoFolder folder(crlf, records);
     MainWindow window(folder.path);
     if (!window.startUp()) {
         state.SkipWithError("start-up failed");
@@ -58,11 +58,19 @@ void BM_WindowLoad(benchmark::State& state, bool crlf) {
         loop.exec();
     }
 }
-BENCHMARK_CAPTURE(BM_WindowLoad, 8000_lf, false)
+BENCHMARK_CAPTURE(BM_WindowLoad, 8000_lf, false, 8000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_WindowLoad, 8000_crlf, true)
+BENCHMARK_CAPTURE(BM_WindowLoad, 8000_crlf, true, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WindowLoad, 80000_lf, false, 80'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WindowLoad, 80000_crlf, true, 80'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

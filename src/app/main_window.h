@@ -93,7 +93,8 @@ private:
     std::string exportRoot_;
     int activeTag_ = 1;
     bool loading_ = false;
-    LoadLimits loadLimits_;
+    // A CR LF data file is mapped under a read lease: its table then takes no memory of its own.
+    LoadLimits loadLimits_{.mapLeasedFile = true};
     std::thread loadThread_;
     std::map<int, std::thread> exportThreads_;
     int nextExportJob_ = 0;

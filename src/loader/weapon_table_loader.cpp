@@ -14,6 +14,7 @@
 #include "loader/whole_load_progress.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
+#include "platform/regular_file.h"
 
 namespace qm318 {
 namespace {
@@ -95,11 +96,27 @@ WeaponTablePtr buildRows(TextBuffer text, const LoadProgress& progress, const Lo
                                                std::move(records));
 }
 
+// Whether the file's first bytes already show that the conversion changes it: an LF file, which is
+// then read without mapping it first.
+bool startNeedsConversion(const std::filesystem::path& path) {
+    std::error_code error;
+    std::optional<RegularFile> file = RegularFile::open(path, error);
+    if (!file) return false;
+    std::string start(std::size_t(64) << 10, '\0');
+    const std::optional<std::size_t> got = file->read(start.data(), start.size(), error);
+    if (!got) return false;
+    start.resize(*got);
+    return dosConversionMayChange(start);
+}
+
 // The file mapped, when it is a regular file that the conversion would leave as it is.
 std::optional<TextBuffer> mapUnchanged(const std::filesystem::path& path, std::uintmax_t size,
                                        const LoadLimits& limits) {
     if (size == 0 || size > limits.maxFileBytes) return std::nullopt;
-    std::optional<TextBuffer> mapped = TextBuffer::mapFile(path, size, kSentinelRecord.size());
+    if (startNeedsConversion(path)) return std::nullopt;
+    std::optional<TextBuffer> mapped =
+        limits.mapLeasedFile ? TextBuffer::mapFileLeased(path, size, kSentinelRecord.size())
+                             : TextBuffer::mapFile(path, size, kSentinelRecord.size());
     if (mapped && dosConversionMayChange(mapped->view())) mapped.reset();
     return mapped;
 }
@@ -118,9 +135,10 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
         result.cause = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;
     }
-    if (limits.mapUnchangedFile && !error) {
+    if ((limits.mapUnchangedFile || limits.mapLeasedFile) && !error) {
         if (std::optional<TextBuffer> mapped = mapUnchanged(path, size, limits)) {
             converted = false;
+            if (onRead) onRead(size);
             return mapped;
         }
     }
@@ -149,7 +167,7 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
 void buildInto(LoadResult& result, TextBuffer dosText, const LoadProgress& progress,
                const LoadLimits& limits) {
     try {
-        finishTableText(dosText);
+        dosText.change(finishTableText);
         result.table = buildRows(std::move(dosText), progress, &limits);
     } catch (const std::bad_alloc&) {
         result.table = nullptr;

@@ -71,6 +71,11 @@ struct LoadLimits {
     // while the table is in use (reading its lost part raises SIGBUS). For a program that lives
     // for one command, not for the window.
     bool mapUnchangedFile = false;
+    // The same for a program that keeps the table, such as the window: the file is mapped only
+    // when it can be held with a read lease (TextBuffer::mapFileLeased), so that no other program
+    // can change or truncate it under the table; otherwise it is read. A large file then costs no
+    // memory of the program's own until a program writes to it.
+    bool mapLeasedFile = false;
 };
 
 // Reads the data file and builds its table; the file itself is never changed.

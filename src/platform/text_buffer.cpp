@@ -25,6 +25,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_lease.h"
 #endif
 
 namespace qm318 {
@@ -125,6 +127,36 @@ std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
 }
 #endif
 
+std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path& path,
+                                                    std::size_t expectedSize,
+                                                    std::size_t extraCapacity) {
+#if QM318_KERNEL_PAGES
+    if (expectedSize == 0) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    const auto sizeIsExpected = [&] {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+               std::uintmax_t(info.st_size) == expectedSize;
+    };
+    std::optional<TextBuffer> mapped;
+    if (sizeIsExpected()) mapped = mapDescriptor(fd, expectedSize, extraCapacity);
+    if (!mapped || !holdFileLease(fd, mapped->data_, mapped->capacity_)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    mapped->leased_ = true;  // the lease owns the descriptor now
+    // A program that wrote to the file before the lease was taken may have changed its size.
+    if (!sizeIsExpected()) return std::nullopt;
+    return mapped;
+#else
+    (void)path;
+    (void)expectedSize;
+    (void)extraCapacity;
+    return std::nullopt;
+#endif
+}
+
 bool TextBuffer::mapsFiles() {
     return QM318_KERNEL_PAGES != 0;
 }
@@ -133,20 +165,39 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      fileMapped_(std::exchange(other.fileMapped_, false)) {}
+      fileMapped_(std::exchange(other.fileMapped_, false)),
+      leased_(std::exchange(other.leased_, false)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     if (this != &other) {
-        unmapPages(data_, capacity_);
+        release();
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
         fileMapped_ = std::exchange(other.fileMapped_, false);
+        leased_ = std::exchange(other.leased_, false);
     }
     return *this;
 }
 
 TextBuffer::~TextBuffer() {
+    release();
+}
+
+void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
+#if QM318_KERNEL_PAGES
+    if (leased_) {
+        holdLeasedBytesStill([&] { change(*this); });
+        return;
+    }
+#endif
+    change(*this);
+}
+
+void TextBuffer::release() {
+#if QM318_KERNEL_PAGES
+    if (leased_) releaseFileLease(data_);
+#endif
     unmapPages(data_, capacity_);
 }
 

@@ -1,6 +1,8 @@
 #include "loader/row_extraction.h"
 
+#include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "text/byte_scan.h"
@@ -10,39 +12,64 @@ namespace {
 
 constexpr std::size_t kNoColumn = kColumnCount;
 
+// ASCII letters in lower case, every other byte as it is.
+constexpr std::array<char, 256> kLower = [] {
+    std::array<char, 256> lower{};
+    for (int c = 0; c < 256; ++c)
+        lower[std::size_t(c)] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return lower;
+}();
+
 char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+    return kLower[static_cast<unsigned char>(c)];
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+// Whether text equals a key given in lower case, ASCII letters compared without regard to case.
+bool equalsLowerKey(std::string_view text, std::string_view lowerKey) {
+    if (text.size() != lowerKey.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (lowerAscii(text[i]) != lowerKey[i]) return false;
     }
     return true;
 }
 
-// Columns by the length of their key, so that a line's key is compared with a few keys only.
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        c = lowerAscii(c);
+    return lower;
+}
+
+// Columns by the length of their key, so that a line's key is compared with a few keys only, and
+// each key's first letter first.
 struct KeyIndex {
-    std::vector<std::vector<std::size_t>> byLength;
-    std::vector<std::size_t> prefixColumns;
+    struct Key {
+        std::size_t column;
+        std::string lower;
+    };
+    std::vector<std::vector<Key>> byLength;
+    std::vector<Key> prefixColumns;
 
     KeyIndex() {
         for (std::size_t c = 0; c < kColumnCount; ++c) {
             const WeaponColumn& column = kWeaponColumns[c];
+            Key key{c, lowerCase(column.key)};
             if (column.keyPrefixMatch) {
-                prefixColumns.push_back(c);
+                prefixColumns.push_back(std::move(key));
                 continue;
             }
             if (byLength.size() <= column.key.size()) byLength.resize(column.key.size() + 1);
-            byLength[column.key.size()].push_back(c);
+            byLength[column.key.size()].push_back(std::move(key));
         }
     }
 
     std::size_t columnOf(std::string_view key) const {
-        if (key.size() >= byLength.size()) return kNoColumn;
-        for (const std::size_t c : byLength[key.size()]) {
-            if (equalsIgnoringAsciiCase(key, kWeaponColumns[c].key)) return c;
+        if (key.empty() || key.size() >= byLength.size()) return kNoColumn;
+        const char first = lowerAscii(key[0]);
+        for (const Key& candidate : byLength[key.size()]) {
+            if (candidate.lower[0] == first && equalsLowerKey(key, candidate.lower)) {
+                return candidate.column;
+            }
         }
         return kNoColumn;
     }
@@ -73,11 +100,13 @@ void takeKeyLine(const KeyIndex& index, std::string_view line,
             --missing;
         }
     }
-    for (const std::size_t c : index.prefixColumns) {
-        const std::string_view key = kWeaponColumns[c].key;
-        if (!lines[c] && afterParen.size() >= key.size() &&
-            equalsIgnoringAsciiCase(afterParen.substr(0, key.size()), key) &&
-            longEnoughForKey(line, key.size(), true)) {
+    for (const KeyIndex::Key& prefix : index.prefixColumns) {
+        const std::size_t c = prefix.column;
+        const std::size_t length = prefix.lower.size();
+        if (!lines[c] && afterParen.size() >= length &&
+            lowerAscii(afterParen[0]) == prefix.lower[0] &&
+            equalsLowerKey(afterParen.substr(0, length), prefix.lower) &&
+            longEnoughForKey(line, length, true)) {
             lines[c] = line;
             --missing;
         }

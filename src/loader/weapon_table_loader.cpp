@@ -96,6 +96,108 @@ WeaponTablePtr buildRows(TextBuffer text, const LoadProgress& progress, const Lo
                                                std::move(records));
 }
 
+// The rows of a text that is the table text already but for the sentinel record at its end: it
+// holds no zero byte, and its record heads are all "(Weapon\r\n". Its heads are found and its
+// rows cut in one pass, a piece at a time while the piece is still in the cache, each half of the
+// text on a thread of its own. It is what a mapped CR LF file gives, and saves the passes that
+// check for zero bytes and for heads with a blank and then split the text.
+struct HalfRows {
+    std::vector<std::size_t> heads;  // where each head in the half begins
+    // The cells and records of the blocks between two heads of the half, in order.
+    std::vector<RowCells> cells;
+    std::vector<TextRef> records;
+    bool plain = true;
+};
+
+void cutBlock(std::string_view text, std::size_t begin, std::size_t end, RowCells& cells) {
+    const CellSpans spans = extractCells(text.substr(begin, end - begin));
+    for (std::size_t c = 0; c < kColumnCount; ++c) {
+        if (spans[c].length == 0) continue;
+        cells[c] = {std::uint32_t(begin + spans[c].offset), std::uint32_t(spans[c].length)};
+    }
+}
+
+void cutHalf(std::string_view text, std::size_t from, std::size_t to, HalfRows& half,
+             const std::function<void(std::size_t)>& progress) {
+    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
+    for (std::size_t piece = from; piece < to;) {
+        // Pieces end right after an LF, which no head crosses.
+        std::size_t pieceEnd = std::min(to, piece + kPieceBytes);
+        const std::size_t lineFeed = pieceEnd < to ? text.find('\n', pieceEnd) : to;
+        pieceEnd = lineFeed < to ? lineFeed + 1 : to;
+        const std::string_view bytes = text.substr(piece, pieceEnd - piece);
+        if (bytes.find('\0') != std::string_view::npos) {
+            half.plain = false;
+            return;
+        }
+        for (const TextSpan head : fileRecordHeadsBetween(text, piece, pieceEnd)) {
+            if (text.substr(head.offset, head.length) != kRecordHead) {
+                half.plain = false;
+                return;
+            }
+            if (!half.heads.empty()) {
+                const std::size_t blockStart = half.heads.back() + kRecordHead.size();
+                cutBlock(text, blockStart, head.offset, half.cells.emplace_back());
+                half.records.push_back({std::uint32_t(half.heads.back()),
+                                        std::uint32_t(head.offset - half.heads.back())});
+            }
+            half.heads.push_back(head.offset);
+        }
+        piece = pieceEnd;
+        if (progress) progress(piece - from);
+    }
+}
+
+std::optional<WeaponTablePtr> buildRowsOfPlainText(TextBuffer& text, const LoadProgress& progress,
+                                                   const LoadLimits& limits) {
+    const std::size_t fileBytes = text.size();
+    text.change([](TextBuffer& bytes) { bytes.append(kSentinelRecord); });
+    const std::string_view view = text.view();
+    const std::size_t middle =
+        view.size() < kBytesWorthASecondThread ? view.size() : middleAfterLineFeed(view);
+    HalfRows halves[2];
+    std::atomic<std::size_t> firstDone{0};
+    std::thread first(
+        [&] { cutHalf(view, 0, middle, halves[0], [&](std::size_t done) { firstDone = done; }); });
+    cutHalf(view, middle, view.size(), halves[1], [&](std::size_t done) {
+        if (progress) progress(firstDone + done, view.size());
+    });
+    first.join();
+    if (!halves[0].plain || !halves[1].plain) {
+        text.change([&](TextBuffer& bytes) { bytes.resize(fileBytes); });
+        return std::nullopt;
+    }
+
+    // Rows: the text before the first head, then the block after each head. Those between two
+    // heads of one half are cut already; the first row, and the one after each half's last head
+    // (across the middle, or the last row) are cut here.
+    std::vector<std::size_t> heads = halves[0].heads;
+    heads.insert(heads.end(), halves[1].heads.begin(), halves[1].heads.end());
+    const std::size_t rows = heads.size() + 1;
+    if (!fitsInMemory(std::uint64_t(rows) * kBytesPerRow, limits)) throw std::bad_alloc();
+    std::vector<RowCells> cells(rows);
+    std::vector<TextRef> records(rows);
+    const auto cutRowHere = [&](std::size_t row) {
+        const std::size_t begin = row == 0 ? 0 : heads[row - 1] + kRecordHead.size();
+        const std::size_t end = row < heads.size() ? heads[row] : view.size();
+        cutBlock(view, begin, end, cells[row]);
+        if (row > 0 && row + 1 < rows) {
+            records[row] = {std::uint32_t(heads[row - 1]), std::uint32_t(end - heads[row - 1])};
+        }
+    };
+    cutRowHere(0);
+    std::size_t row = 1;
+    for (const HalfRows& half : halves) {
+        if (half.heads.empty()) continue;
+        std::copy(half.cells.begin(), half.cells.end(), cells.begin() + std::ptrdiff_t(row));
+        std::copy(half.records.begin(), half.records.end(), records.begin() + std::ptrdiff_t(row));
+        row += half.cells.size();
+        cutRowHere(row++);  // after the half's last head: across the middle, or the last row
+    }
+    return std::make_shared<const WeaponTable>(std::move(text), std::move(cells),
+                                               std::move(records));
+}
+
 // Whether the file's first bytes already show that the conversion changes it: an LF file, which is
 // then read without mapping it first.
 bool startNeedsConversion(const std::filesystem::path& path) {
@@ -167,6 +269,13 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
 void buildInto(LoadResult& result, TextBuffer dosText, const LoadProgress& progress,
                const LoadLimits& limits) {
     try {
+        if (dosText.isFileMapping()) {
+            if (std::optional<WeaponTablePtr> table =
+                    buildRowsOfPlainText(dosText, progress, limits)) {
+                result.table = std::move(*table);
+                return;
+            }
+        }
         dosText.change(finishTableText);
         result.table = buildRows(std::move(dosText), progress, &limits);
     } catch (const std::bad_alloc&) {

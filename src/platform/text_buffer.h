@@ -46,6 +46,8 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     std::string_view view() const { return {data_, size_}; }
+    // Whether the bytes are a file's pages mapped (see mapFile and mapFileLeased).
+    bool isFileMapping() const { return fileMapped_; }
 
     // Runs change on the buffer; a buffer that maps a leased file is not copied meanwhile (see
     // mapFileLeased), so that nothing of the change is lost when the lease is broken. For changes

@@ -100,12 +100,27 @@ const std::vector<std::pair<const char*, RowStreamOptions>> kReadings = {
     {"64-byte pieces, 200-byte stretches", {.pieceBytes = 64, .stretchBytes = 200}},
 };
 
+// A file mapped instead of read, when the conversion leaves it as it is, is cut in one pass that
+// finds its heads and cuts its rows together: the table must be the same, records too.
+void expectMappedLoadSameAsRead(const std::filesystem::path& file) {
+    const WeaponTablePtr read = loadWeaponTableFile(file).table;
+    const WeaponTablePtr mapped = loadWeaponTableFile(file, {}, {.mapUnchangedFile = true}).table;
+    ASSERT_TRUE(read && mapped);
+    ASSERT_EQ(mapped->rowCount(), read->rowCount());
+    for (std::size_t r = 0; r < read->rowCount(); ++r) {
+        ASSERT_TRUE(mapped->recordText(r) == read->recordText(r)) << "record of row " << r;
+        for (std::size_t c = 0; c < kColumnCount; ++c)
+            ASSERT_TRUE(mapped->cell(r, c) == read->cell(r, c)) << "row " << r << ", column " << c;
+    }
+}
+
 void expectSameAsLoaded(const std::string& why, const std::string& bytes) {
     SCOPED_TRACE(why);
     TempDir dir;
     const std::filesystem::path file = dir.write("QM318.LTA", bytes);
     const std::vector<Row> expected = loadedRows(file);
     ASSERT_FALSE(expected.empty());
+    expectMappedLoadSameAsRead(file);
     for (const auto& [reading, options] : kReadings) {
         SCOPED_TRACE(reading);
         const Streamed streamed = stream(file, options);
@@ -140,6 +155,9 @@ TEST(TableStream, SampleFilesGiveTheLoadedRows) {
         mixed.erase(at, 1);
     }
     expectSameAsLoaded("CR LF with some LF lines", mixed);
+    // Large enough to be cut in two halves at once when mapped.
+    TempDir dir;
+    expectMappedLoadSameAsRead(dir.write("large.lta", sample(4000, true)));
 }
 
 TEST(TableStream, HostileFilesGiveTheLoadedRowsOrAreLoadedWhole) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "export/export_jobs.h"
+#include "export/export_run.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -109,8 +110,9 @@ void report(benchmark::State& state, const TreeSize& perIteration) {
     state.counters["files"] = double(perIteration.files);
 }
 
-// Every job for every weapon row, in the order the window starts them; the number of jobs that
-// failed (a file left out of the REZ tree, or a cell left out of the record).
+// Every job for every weapon row, each on its own as the window runs it, in the order the window
+// starts them; the number of jobs that failed (a file left out of the REZ tree, or a cell left
+// out of the record).
 std::size_t exportAll(const Sample& sample, const std::string& exportRoot) {
     const WeaponTable& table = *sample.table;
     std::size_t failed = 0;
@@ -273,18 +275,37 @@ std::set<std::string> exportedCopies(const fs::path& out) {
     return keys;
 }
 
-void BM_ExportAll(benchmark::State& state) {
+// The same jobs in one run of many exports (ExportRun), as `qm318 export --all` runs them: each
+// folder found once, new files created directly, a file copied again from the same source left as
+// it is.
+std::size_t exportAllInOneRun(const Sample& sample, const std::string& exportRoot) {
+    const WeaponTable& table = *sample.table;
+    ExportRun run(sample.rezRoot, exportRoot);
+    std::size_t failed = 0;
+    for (std::size_t row = 1; row + 1 < table.rowCount(); ++row) {
+        const ExportSnapshot snapshot =
+            snapshotOf(table, row, sample.rezRoot, exportRoot, std::string(table.recordText(row)));
+        for (const ExportKind kind : kExportKinds)
+            failed += runExportJob(kind, snapshot, run) ? 0 : 1;
+    }
+    return failed;
+}
+
+// One export of every weapon into an empty folder, by `exportInto(sample, exportRoot)`, which
+// gives the number of jobs that failed.
+template <typename ExportInto>
+void measureExport(benchmark::State& state, const ExportInto& exportInto) {
     const Sample& sample = sampleOf(std::size_t(state.range(0)));
     const fs::path out = sample.exportFolder();
     const std::string exportRoot = rootOf(out);
     TreeSize size;
-    std::size_t failedJobs = 0;
+    std::size_t failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         freshFolder(out);
         state.ResumeTiming();
 
-        failedJobs = exportAll(sample, exportRoot);
+        failed = exportInto(sample, exportRoot);
 
         state.PauseTiming();
         size = sizeOf(out);
@@ -293,7 +314,7 @@ void BM_ExportAll(benchmark::State& state) {
     const CopyPlan& plan = copyPlanOf(sample);
     report(state, size);
     state.counters["rez_files"] = double(sample.rezFiles);
-    state.counters["failed_jobs"] = double(failedJobs);
+    state.counters["failed_jobs"] = double(failed);
     state.counters["copies"] = double(plan.copies);
     state.counters["copies_per_second"] = benchmark::Counter(
         double(state.iterations() * std::int64_t(plan.copies)), benchmark::Counter::kIsRate);
@@ -302,14 +323,58 @@ void BM_ExportAll(benchmark::State& state) {
         state.SkipWithError("the export copied other files than the cp reference copies");
     }
 }
-// The export flushes every file it writes to disk, so one pass over 8,000 weapons takes minutes
-// on a disk (set TMPDIR to a memory file system to leave the disk out): one iteration each.
+
+// Each job on its own finds every path anew and replaces every file through a temporary file,
+// so one pass over 8,000 weapons takes over a minute: one iteration each.
+void BM_ExportAll(benchmark::State& state) {
+    measureExport(state, exportAll);
+}
 BENCHMARK(BM_ExportAll)->Arg(kRecords)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
+void BM_ExportAllInOneRun(benchmark::State& state) {
+    measureExport(state, exportAllInOneRun);
+}
+BENCHMARK(BM_ExportAllInOneRun)
+    ->Arg(kRecords)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+// `cp -r` of the tree the one-run export above left (the same files and bytes, copied by one
+// process): the reference the export of every weapon is held to.
+void BM_CpRecursiveReference(benchmark::State& state) {
+    const Sample& sample = sampleOf(kRecords);
+    const fs::path tree = sample.exportFolder();
+    const fs::path copy = sample.folder.path() / "cp-copy";
+    if (!fs::is_directory(tree) || sizeOf(tree).files == 0) {
+        state.SkipWithError("no exported tree to copy: run BM_ExportAllInOneRun first");
+        return;
+    }
+    TreeSize size;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(copy);
+        state.ResumeTiming();
+
+        const int status = runAndWait({"cp", "-r", tree.string(), copy.string()});
+
+        state.PauseTiming();
+        size = sizeOf(copy);
+        state.ResumeTiming();
+        if (status != 0) {
+            state.SkipWithError("cp failed");
+            break;
+        }
+    }
+    fs::remove_all(copy);
+    report(state, size);
+}
+BENCHMARK(BM_CpRecursiveReference)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// One cp per destination folder of the files the plan says, each after making its folder.
 void BM_CpReference(benchmark::State& state) {
     const Sample& sample = sampleOf(kRecords);
     const fs::path out = sample.exportFolder();
-    // One cp per destination folder, "cp SOURCE... FOLDER", each after making its folder.
     std::vector<std::pair<fs::path, std::vector<std::string>>> calls;
     for (const auto& [key, folder] : copyPlanOf(sample).folders) {
         std::vector<std::string> argv = {"cp"};

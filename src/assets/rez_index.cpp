@@ -34,14 +34,21 @@ struct RezIndex::Node {
 
     explicit Node(fs::path realPath) : real(std::move(realPath)) {}
 
-    // The entry spelled so, else the first in byte order equal to it but for ASCII letter case.
+    // The entry spelled so, else the first in byte order equal to it but for ASCII letter case,
+    // else the one the system itself takes for the name (on Windows).
     Entry* entryNamed(const std::string& name) {
+        if (Entry* exact = entrySpelled(name)) return exact;
+        const auto folded = byFoldedName.find(foldAsciiCase(name));
+        if (folded != byFoldedName.end()) return &entries[folded->second];
+        const std::optional<FolderEntry> found = entryTheSystemFinds(real, name);
+        return found ? entrySpelled(found->name) : nullptr;
+    }
+
+    Entry* entrySpelled(const std::string& name) {
         const auto exact = std::lower_bound(
             entries.begin(), entries.end(), name,
             [](const Entry& entry, const std::string& wanted) { return entry.name < wanted; });
-        if (exact != entries.end() && exact->name == name) return &*exact;
-        const auto folded = byFoldedName.find(foldAsciiCase(name));
-        return folded == byFoldedName.end() ? nullptr : &entries[folded->second];
+        return exact != entries.end() && exact->name == name ? &*exact : nullptr;
     }
 
     fs::path real;
@@ -105,7 +112,7 @@ std::optional<FoundFile> RezIndex::find(std::string_view gbkPath) {
 }
 
 std::optional<FoundFile> RezIndex::lookUp(std::string_view gbkPath) {
-    const std::optional<std::vector<std::string>> names = windowsPathNames(gbkPath);
+    const std::optional<std::vector<std::string>> names = systemNames(gbkPath);
     if (!names || names->empty()) return std::nullopt;
     Node* node = root_.get();
     std::string spelled;

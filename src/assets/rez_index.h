@@ -3,11 +3,12 @@
 // folder instead of a call to the system per path.
 //
 // A path (GBK, "\" or "/" between the names, relative to the REZ root) is cut into names as the
-// file layer cuts it, "." and ".." refused. Each name is taken as spelled when a folder holds it
-// so, else as the first entry in byte order that equals it with ASCII letters compared without
-// regard to case. A file is found when the last name is a regular file. A symbolic link (on Windows
-// any reparse point, junctions too) is followed only when its real path lies within the REZ root,
-// as the export jobs follow it; nothing outside the root is ever listed or read.
+// file layer cuts it (systemNames), "." and ".." refused. Each name is taken as spelled when a
+// folder holds it so, else as the first entry in byte order that equals it with ASCII letters
+// compared without regard to case, else (on Windows) as the entry the system takes for it. A file
+// is found when the last name is a regular file. A symbolic link (on Windows any reparse point,
+// junctions too) is followed only when its real path lies within the REZ root, as the export jobs
+// follow it; nothing outside the root is ever listed or read.
 //
 // The whole tree can be listed at once (one walk, for looking up every weapon's files), or each
 // folder when a lookup first enters it (for one weapon's files). Either way a folder is listed once

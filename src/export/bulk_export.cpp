@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include "export/export_run.h"
 #include "platform/file_system.h"
 
 namespace qm318 {
@@ -26,13 +27,14 @@ private:
     std::set<std::filesystem::path> files_;
 };
 
-}  // namespace
-
-WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<ExportKind>& kinds) {
+// The weapon's checks and jobs, each job run by runJob(kind, written).
+template <typename RunJob>
+WeaponExport exportWith(const ExportSnapshot& snapshot, const std::vector<ExportKind>& kinds,
+                        const RunJob& runJob) {
     WeaponExport result;
     const ExportPlan plan = planExports(kinds, snapshot);
     for (const ExportKind kind : plan.jobs) {
-        const bool succeeded = runExportJob(kind, snapshot, result.written);
+        const bool succeeded = runJob(kind, result.written);
         const std::string_view message = exportResultMessage(kind, succeeded);
         result.messages.push_back(message);
         if (!succeeded) result.failureMessages.push_back(message);
@@ -43,6 +45,15 @@ WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<Expo
         result.failureMessages.push_back(message);
     }
     return result;
+}
+
+}  // namespace
+
+WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<ExportKind>& kinds) {
+    return exportWith(snapshot, kinds,
+                      [&snapshot](ExportKind kind, std::vector<std::string>& written) {
+                          return runExportJob(kind, snapshot, written);
+                      });
 }
 
 bool isExportableWeapon(const WeaponTable& table, std::uint32_t row) {
@@ -59,12 +70,20 @@ BulkExportSummary exportWeapons(
     for (const std::uint32_t row : rows) {
         if (isExportableWeapon(*table, row)) weapons.push_back(row);
     }
+    // The run finds each folder once; when it cannot take the jobs, each finds its paths anew and
+    // lists what it wrote, counted here.
+    ExportRun run(rezRoot, exportRoot);
     WrittenFiles written;
     for (std::size_t i = 0; i < weapons.size(); ++i) {
         const std::uint32_t row = weapons[i];
         const ExportSnapshot snapshot =
             snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row)));
-        WeaponExport result = exportWeapon(snapshot, kinds);
+        WeaponExport result = run.usable()
+                                  ? exportWith(snapshot, kinds,
+                                               [&](ExportKind kind, std::vector<std::string>&) {
+                                                   return runExportJob(kind, snapshot, run);
+                                               })
+                                  : exportWeapon(snapshot, kinds);
         ++summary.weapons;
         written.add(result.written);
         if (!result.failureMessages.empty()) {
@@ -77,7 +96,7 @@ BulkExportSummary exportWeapons(
             break;
         }
     }
-    summary.filesWritten = written.count();
+    summary.filesWritten = run.usable() ? run.filesWritten() : written.count();
     return summary;
 }
 

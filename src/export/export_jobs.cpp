@@ -24,24 +24,30 @@ std::optional<fs::path> realPathOf(std::string_view windowsPath) {
 // when its real path lies within the REZ root's, and a folder is made or a file written only when
 // the real path of the folder it goes into lies within the export root's. A link that stays within
 // its root is followed like any folder or file. A file written over a link replaces the link
-// itself (a temporary file is renamed onto it), never what it points to.
-class Confinement {
+// itself (a temporary file takes its place), never what it points to. Each path is found anew.
+class Confinement final : public ExportFiles {
 public:
     // Every file written is listed in `written` when it is given.
     Confinement(const ExportSnapshot& s, std::vector<std::string>* written)
-        : rez_(realPathOf(s.rezRoot)), out_(realPathOf(s.exportRoot)), written_(written) {}
+        : rezRoot_(s.rezRoot),
+          exportRoot_(s.exportRoot),
+          rez_(realPathOf(s.rezRoot)),
+          out_(realPathOf(s.exportRoot)),
+          written_(written) {}
 
-    bool copy(std::string_view source, std::string_view destination) const {
-        return mayRead(source) && mayWriteInto(destination) &&
-               listed(destination, copyFileTo(source, destination));
+    bool copy(std::string_view source, std::string_view destination) override {
+        const std::string from = rezRoot_ + std::string(source);
+        const std::string to = exportRoot_ + std::string(destination);
+        return mayRead(from) && mayWriteInto(to) && listed(to, copyFileTo(from, to));
     }
-    bool write(std::string_view destination, std::string_view bytes) const {
-        return mayWriteInto(destination) && listed(destination, writeFileBytes(destination, bytes));
+    bool write(std::string_view destination, std::string_view bytes) override {
+        const std::string to = exportRoot_ + std::string(destination);
+        return mayWriteInto(to) && listed(to, writeFileBytes(to, bytes));
     }
-    // True when the folder is there, made now or before, and lies within the export root.
-    bool makeFolder(std::string_view folder) const {
-        if (!mayWriteInto(folder) || !qm318::makeFolder(folder)) return false;
-        const std::optional<fs::path> real = realPathOf(folder);
+    bool makeFolder(std::string_view folder) override {
+        const std::string path = exportRoot_ + std::string(folder);
+        if (!mayWriteInto(path) || !qm318::makeFolder(path)) return false;
+        const std::optional<fs::path> real = realPathOf(path);
         return real && liesWithin(*real, *out_);
     }
 
@@ -63,6 +69,8 @@ private:
         return folder && liesWithin(*folder, *out_);
     }
 
+    const std::string& rezRoot_;
+    const std::string& exportRoot_;
     std::optional<fs::path> rez_;
     std::optional<fs::path> out_;
     std::vector<std::string>* written_;
@@ -96,16 +104,16 @@ constexpr std::array<SingleStep, 13> kSingleSteps = {{
     {29, nullptr},
 }};
 
-std::string weaponFolder(const ExportSnapshot& s) {
-    return s.exportRoot + s.cells[kColumnName];
+// The weapon's folder, relative to the export root.
+const std::string& weaponFolder(const ExportSnapshot& s) {
+    return s.cells[kColumnName];
 }
 
-// Copies REZ root + the source's path into folder under its copy name; false when nothing of this
-// run landed there.
-bool copyInto(const ExportSnapshot& s, const Confinement& c, const ExportSource& source,
-              const std::string& folder) {
+// Copies the source's path below the REZ root into folder under its copy name; false when nothing
+// of this run landed there.
+bool copyInto(ExportFiles& c, const ExportSource& source, const std::string& folder) {
     if (source.copyName.empty()) return false;
-    return c.copy(s.rezRoot + source.path, folder + "\\" + source.copyName);
+    return c.copy(source.path, folder + "\\" + source.copyName);
 }
 
 // A source named by a cell as it is, copied under its file name.
@@ -151,19 +159,19 @@ std::vector<ExportSource> renderStyleSources(const std::array<std::string, kColu
              fileNameOf(withoutLead), true}};
 }
 
-bool exportPvModel(const ExportSnapshot& s, const Confinement& c) {
+bool exportPvModel(const ExportSnapshot& s, ExportFiles& c) {
     const std::string folder = weaponFolder(s) + "\\" + gbkName("PV-模型贴图");
     c.makeFolder(weaponFolder(s));
     c.makeFolder(folder);
     bool plainModelCopied = false;
     for (const ExportSource& source : pvModelSources(s.cells)) {
-        const bool copied = copyInto(s, c, source, folder);
+        const bool copied = copyInto(c, source, folder);
         if (source.main) plainModelCopied = copied;
     }
     return plainModelCopied;
 }
 
-bool exportSingleModel(const ExportSnapshot& s, const Confinement& c) {
+bool exportSingleModel(const ExportSnapshot& s, ExportFiles& c) {
     const std::string singleFolder = weaponFolder(s) + "\\" + gbkName("单-模型贴图");
     bool modelCopied = false;
     for (const ExportSource& source : singleModelSources(s.cells)) {
@@ -178,13 +186,13 @@ bool exportSingleModel(const ExportSnapshot& s, const Confinement& c) {
             folder.append("\\").append(gbkName(step.folder));
             c.makeFolder(folder);
         }
-        const bool copied = copyInto(s, c, source, folder);
+        const bool copied = copyInto(c, source, folder);
         if (source.main) modelCopied = copied;
     }
     return modelCopied;
 }
 
-bool exportRenderStyle(const ExportSnapshot& s, const Confinement& c, std::size_t column,
+bool exportRenderStyle(const ExportSnapshot& s, ExportFiles& c, std::size_t column,
                        const char* folderName, bool stripLeadingSeparator) {
     const std::vector<ExportSource> sources =
         renderStyleSources(s.cells, column, stripLeadingSeparator);
@@ -192,10 +200,10 @@ bool exportRenderStyle(const ExportSnapshot& s, const Confinement& c, std::size_
     const std::string folder = weaponFolder(s) + "\\" + gbkName(folderName);
     c.makeFolder(weaponFolder(s));
     c.makeFolder(folder);
-    return copyInto(s, c, sources.front(), folder);
+    return copyInto(c, sources.front(), folder);
 }
 
-bool exportParameters(const ExportSnapshot& s, const Confinement& c) {
+bool exportParameters(const ExportSnapshot& s, ExportFiles& c) {
     if (s.cells[kColumnIndex].empty()) return false;
     c.makeFolder(weaponFolder(s));
     const std::string file =
@@ -204,7 +212,13 @@ bool exportParameters(const ExportSnapshot& s, const Confinement& c) {
 }
 
 bool runJob(ExportKind kind, const ExportSnapshot& snapshot, std::vector<std::string>* written) {
-    const Confinement c(snapshot, written);
+    Confinement c(snapshot, written);
+    return runExportJob(kind, snapshot, c);
+}
+
+}  // namespace
+
+bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot, ExportFiles& c) {
     switch (kind) {
         case ExportKind::PvModel: return exportPvModel(snapshot, c);
         case ExportKind::SingleModel: return exportSingleModel(snapshot, c);
@@ -215,8 +229,6 @@ bool runJob(ExportKind kind, const ExportSnapshot& snapshot, std::vector<std::st
     }
     return false;
 }
-
-}  // namespace
 
 std::vector<ExportSource> exportSources(ExportKind kind,
                                         const std::array<std::string, kColumnCount>& cells) {

@@ -42,6 +42,27 @@ bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot);
 bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot,
                   std::vector<std::string>& written);
 
+// What a job does to the files, keeping it within the roots as described above. Paths are GBK
+// Windows paths relative to a root, as the jobs join them: a source below the REZ root, a folder
+// or a file made below the export root. The jobs above find each path anew through the system;
+// an export of many weapons finds them once for the whole run (see export_run.h).
+class ExportFiles {
+public:
+    virtual ~ExportFiles() = default;
+    // Makes the last folder of the path; true when it is there, made now or before, and lies
+    // within the export root.
+    virtual bool makeFolder(std::string_view folder) = 0;
+    // Copies a regular file of the REZ tree into a folder that is there; true when the copy is in
+    // place, put there by this call (or, in a run of many exports, by an earlier copy of the same
+    // source in that run, with nothing written over it since).
+    virtual bool copy(std::string_view source, std::string_view destination) = 0;
+    // Writes the bytes as a file into a folder that is there; true when this call put it in place.
+    virtual bool write(std::string_view destination, std::string_view bytes) = 0;
+};
+
+// Runs one job on files whose roots are the snapshot's own.
+bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot, ExportFiles& files);
+
 // The job's result message (UTF-8), as the window shows it.
 std::string_view exportResultMessage(ExportKind kind, bool succeeded);
 

@@ -58,8 +58,9 @@ bool pathExists(std::string_view windowsPath);
 // The bytes of a regular file; nothing when it is missing, unreadable or not a regular file.
 std::optional<std::string> readFileBytes(std::string_view windowsPath);
 
-// Creates or replaces the file: the bytes go to a temporary file in the same folder, which is then
-// renamed over the target, so readers see the old file or the new one, never a part. On failure
+// Creates or replaces the file: the bytes go to a temporary file in the same folder, which then
+// takes the target's place in one step (a rename, or on Linux a swap of the two names before the
+// old file is removed), so readers see the old file or the new one, never a part. On failure
 // the old file is untouched and no temporary file is left. A replaced file keeps its permission
 // bits; on Windows its read-only, hidden and system attributes and the spelling of its name (a
 // read-only file is replaced, as a rename replaces it on POSIX, and the new file is read-only).
@@ -76,6 +77,33 @@ bool copyFileTo(std::string_view source, std::string_view destination);
 // Creates one folder. True when it was created or is already there as a folder; false when its
 // parent is missing or a file has that name.
 bool makeFolder(std::string_view windowsPath);
+
+// For a caller that finds its folders once and keeps what it found (the export of many weapons):
+// names as this system spells them, and files and folders at paths of this system, used as they
+// are (no letter case looked up, no link checked).
+
+// The names of a Windows path relative to a folder, as mapWindowsPath spells them on this system
+// (UTF-8; on Windows with trailing dots and blanks dropped), before any letter case is looked up.
+// Nothing when mapWindowsPath would refuse a path for one of them, or the path is empty.
+std::optional<std::vector<std::string>> systemNames(std::string_view relativeWindowsPath);
+
+// What making a new file or folder came to. AlreadyThere: something has the name (a file, a
+// folder, a link, even one to nothing), and nothing was changed.
+enum class Creation { Made, AlreadyThere, Failed };
+
+// Makes one folder; its parent must be there.
+Creation createFolder(const std::filesystem::path& folder);
+
+// Creates a file that is not there yet, with the bytes of a regular file (copied by the system
+// itself where it can) or the bytes given. On failure nothing of the new file is left. Unlike a
+// replacement, a new file can be seen while it is written: it had no old content to keep.
+Creation copyToNewFile(const std::filesystem::path& source,
+                       const std::filesystem::path& destination);
+Creation writeNewFile(const std::filesystem::path& destination, std::string_view bytes);
+
+// copyFileTo and writeFileBytes for paths of this system: create or replace atomically.
+bool copyFileOnto(const std::filesystem::path& source, const std::filesystem::path& destination);
+bool writeFileOnto(const std::filesystem::path& destination, std::string_view bytes);
 
 // Removes a file (a symbolic link itself, never what it points to); never removes a folder. On
 // Windows a read-only file stays, as Windows keeps it.

@@ -13,9 +13,9 @@
 #include <functional>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "platform/file_read.h"
-#include "platform/regular_file.h"
 #include "platform/windows_path.h"
 #include "text/gbk_text.h"
 
@@ -50,6 +50,7 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
 
     int get() const { return fd_; }
+    void release() { fd_ = -1; }
     // Closes now and reports whether the close went well (it can report a late write error).
     bool reset() {
         const int fd = std::exchange(fd_, -1);
@@ -71,6 +72,52 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 constexpr std::size_t kChunkSize = std::size_t(1) << 16;
+
+// A regular file opened for reading, its status in info; -1 when the path names anything else or
+// cannot be opened. O_NONBLOCK keeps the open of a FIFO from waiting for a writer (the check then
+// turns it away); it changes nothing for a regular file.
+int openRegularFile(const fs::path& path, struct stat& info) {
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+    const int opened = fd.get();
+    fd.release();
+    return opened;
+}
+
+bool copyThroughBuffer(int in, int out) {
+    // Reads block as usual from here on.
+    ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    std::vector<char> buffer(kChunkSize);
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        if (!writeAll(out, std::string_view(buffer.data(), std::size_t(got)))) return false;
+    }
+}
+
+// Copies the rest of a regular file to out, up to its end. The kernel copies it where the file
+// systems allow (copy_file_range), without the bytes passing through this process; else a buffer
+// does. A file that says it is empty is read all the same: some (in /proc, say) are not.
+bool copyContents(int in, const struct stat& info, int out) {
+    if (info.st_size > 0) {
+        for (;;) {
+            const ssize_t copied =
+                ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+            if (copied > 0) continue;
+            if (copied == 0) return true;
+            if (errno == EINTR) continue;
+            // Not between these files or not on this kernel: the buffer goes on from where the
+            // kernel stopped, since both offsets moved with what it copied.
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+                errno != EAGAIN) {
+                return false;
+            }
+            break;
+        }
+    }
+    return copyThroughBuffer(in, out);
+}
 
 std::string randomSuffix() {
     thread_local std::mt19937_64 generator(
@@ -94,15 +141,34 @@ public:
 
     int fd() const { return fd_.get(); }
 
-    // Renames the file over target, flushed to disk first when durable.
-    bool commit(const fs::path& target, bool durable) {
+    // Puts the file in target's place, flushed to disk first when durable.
+    bool commit(const fs::path& target, bool durable, bool replacing) {
         if ((durable && ::fsync(fd_.get()) != 0) || !fd_.reset()) return false;
+        // A file that need not survive a power cut takes the place of the one it replaces by
+        // swapping names with it, as atomically as a rename over it would; the old file, under
+        // the temporary name now, is then removed. A rename over a file would make ext4 write the
+        // new file out at once (auto_da_alloc, its guard for files replaced without a flush),
+        // which an export of many files pays for dearly. Where the file system cannot swap names
+        // (or the old file has gone), the rename does it.
+        if (!durable && replacing && exchange(target)) {
+            if (::unlink(path_.c_str()) == 0 || errno == ENOENT) {
+                path_.clear();
+                return true;
+            }
+            // What was there has become a folder since it was looked at: it goes back.
+            exchange(target);
+            return false;
+        }
         if (::rename(path_.c_str(), target.c_str()) != 0) return false;
         path_.clear();
         return true;
     }
 
 private:
+    bool exchange(const fs::path& target) const {
+        return ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
+    }
+
     // The descriptor of a new file with a name not taken yet, its path in path; -1 and an empty
     // path when it cannot be made.
     static int create(const fs::path& folder, fs::path& path) {
@@ -141,7 +207,7 @@ bool replaceAtomically(const std::optional<fs::path>& target, bool durable,
     if (temporary.fd() < 0) return false;
     // Best effort: some file systems (FAT mounts, say) refuse permission changes.
     if (replacing && S_ISREG(old.st_mode)) ::fchmod(temporary.fd(), old.st_mode & 07777);
-    if (!fill(temporary.fd()) || !temporary.commit(*target, durable)) return false;
+    if (!fill(temporary.fd()) || !temporary.commit(*target, durable, replacing)) return false;
     if (durable) syncFolder(folder);
     return true;
 }
@@ -193,17 +259,11 @@ bool writeFileBytes(std::string_view windowsPath, std::string_view bytes) {
 
 bool copyFileTo(std::string_view source, std::string_view destination) {
     const std::optional<fs::path> from = mapWindowsPath(source);
-    std::error_code error;
-    std::optional<RegularFile> in = from ? RegularFile::open(*from, error) : std::nullopt;
-    if (!in) return false;
-    return replaceAtomically(mapWindowsPath(destination), false, [&in, &error](int out) {
-        std::vector<char> buffer(kChunkSize);
-        for (;;) {
-            const std::optional<std::size_t> got = in->read(buffer.data(), buffer.size(), error);
-            if (!got || *got == 0) return got.has_value();
-            if (!writeAll(out, std::string_view(buffer.data(), *got))) return false;
-        }
-    });
+    struct stat info {};
+    const Descriptor in(from ? openRegularFile(*from, info) : -1);
+    if (in.get() < 0) return false;
+    return replaceAtomically(mapWindowsPath(destination), false,
+                             [&in, &info](int out) { return copyContents(in.get(), info, out); });
 }
 
 bool makeFolder(std::string_view windowsPath) {
@@ -212,6 +272,55 @@ bool makeFolder(std::string_view windowsPath) {
     if (::mkdir(path->c_str(), 0777) == 0) return true;
     std::error_code error;
     return errno == EEXIST && fs::is_directory(*path, error);
+}
+
+std::optional<std::vector<std::string>> systemNames(std::string_view relativeWindowsPath) {
+    return windowsPathNames(relativeWindowsPath);
+}
+
+Creation createFolder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0777) == 0) return Creation::Made;
+    return errno == EEXIST ? Creation::AlreadyThere : Creation::Failed;
+}
+
+namespace {
+
+// A new file at destination (O_EXCL: a link there, even to nothing, counts as taken) filled by
+// fill; removed again when fill or the close fails.
+Creation createNewFile(const fs::path& destination, const std::function<bool(int)>& fill) {
+    // 0666 lets the umask decide the bits, as for any file the user creates.
+    Descriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (out.get() < 0) return errno == EEXIST ? Creation::AlreadyThere : Creation::Failed;
+    if (fill(out.get()) && out.reset()) return Creation::Made;
+    out.reset();
+    ::unlink(destination.c_str());
+    return Creation::Failed;
+}
+
+}  // namespace
+
+Creation copyToNewFile(const fs::path& source, const fs::path& destination) {
+    struct stat info {};
+    const Descriptor in(openRegularFile(source, info));
+    if (in.get() < 0) return Creation::Failed;
+    return createNewFile(destination,
+                         [&in, &info](int out) { return copyContents(in.get(), info, out); });
+}
+
+Creation writeNewFile(const fs::path& destination, std::string_view bytes) {
+    return createNewFile(destination, [bytes](int out) { return writeAll(out, bytes); });
+}
+
+bool copyFileOnto(const fs::path& source, const fs::path& destination) {
+    struct stat info {};
+    const Descriptor in(openRegularFile(source, info));
+    if (in.get() < 0) return false;
+    return replaceAtomically(destination, false,
+                             [&in, &info](int out) { return copyContents(in.get(), info, out); });
+}
+
+bool writeFileOnto(const fs::path& destination, std::string_view bytes) {
+    return replaceAtomically(destination, false, [bytes](int out) { return writeAll(out, bytes); });
 }
 
 bool deleteFile(std::string_view windowsPath) {

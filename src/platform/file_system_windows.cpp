@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 
+#include "platform/code_page_utf.h"
 #include "platform/file_handle_windows.h"
 #include "platform/file_read.h"
 #include "platform/regular_file.h"
@@ -294,24 +295,93 @@ bool writeFileBytes(std::string_view windowsPath, std::string_view bytes) {
                              [bytes](HANDLE file) { return writeAll(file, bytes); });
 }
 
-bool copyFileTo(std::string_view source, std::string_view destination) {
-    const std::optional<fs::path> from = mapWindowsPath(source);
+namespace {
+
+// Copies the rest of the file to out and closes it.
+bool copyContents(RegularFile& in, HANDLE out) {
     std::error_code error;
-    std::optional<RegularFile> in = from ? RegularFile::open(*from, error) : std::nullopt;
+    std::vector<char> buffer(kChunkSize);
+    for (;;) {
+        const std::optional<std::size_t> got = in.read(buffer.data(), buffer.size(), error);
+        if (!got) return false;
+        if (*got == 0) break;
+        if (!writeAll(out, std::string_view(buffer.data(), *got))) return false;
+    }
+    // Closed before a replacement: Windows does not replace a file that is open, which the
+    // source is when it is copied onto itself.
+    in.close();
+    return true;
+}
+
+bool copyOnto(const std::optional<fs::path>& source, const std::optional<fs::path>& destination) {
+    std::error_code error;
+    std::optional<RegularFile> in = source ? RegularFile::open(*source, error) : std::nullopt;
     if (!in) return false;
-    return replaceAtomically(mapWindowsPath(destination), false, [&in, &error](HANDLE out) {
-        std::vector<char> buffer(kChunkSize);
-        for (;;) {
-            const std::optional<std::size_t> got = in->read(buffer.data(), buffer.size(), error);
-            if (!got) return false;
-            if (*got == 0) break;
-            if (!writeAll(out, std::string_view(buffer.data(), *got))) return false;
-        }
-        // Closed before the replacement: Windows does not replace a file that is open, which the
-        // source is when it is copied onto itself.
-        in->close();
-        return true;
-    });
+    return replaceAtomically(destination, false,
+                             [&in](HANDLE out) { return copyContents(*in, out); });
+}
+
+// A new file at destination (CREATE_NEW: a name already taken is left alone) filled by fill;
+// deleted again when fill or the close fails.
+Creation createNewFile(const fs::path& destination, const std::function<bool(HANDLE)>& fill) {
+    const std::wstring path = win32Path(destination);
+    FileHandle out(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!out.valid()) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Creation::AlreadyThere
+                                                                           : Creation::Failed;
+    }
+    if (fill(out.get()) && out.close()) return Creation::Made;
+    out.close();
+    ::DeleteFileW(path.c_str());
+    return Creation::Failed;
+}
+
+}  // namespace
+
+bool copyFileTo(std::string_view source, std::string_view destination) {
+    return copyOnto(mapWindowsPath(source), mapWindowsPath(destination));
+}
+
+std::optional<std::vector<std::string>> systemNames(std::string_view relativeWindowsPath) {
+    if (relativeWindowsPath.empty() || relativeWindowsPath.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (const std::string& gbkName : splitGbkNames(relativeWindowsPath)) {
+        const std::optional<std::u16string> name = windowsName(gbkName);
+        if (!name) return std::nullopt;
+        std::string utf8;
+        utf16ToUtf8(*name, utf8, false);
+        names.push_back(std::move(utf8));
+    }
+    return names;
+}
+
+Creation createFolder(const fs::path& folder) {
+    if (::CreateDirectoryW(win32Path(folder).c_str(), nullptr)) return Creation::Made;
+    return ::GetLastError() == ERROR_ALREADY_EXISTS ? Creation::AlreadyThere : Creation::Failed;
+}
+
+Creation copyToNewFile(const fs::path& source, const fs::path& destination) {
+    std::error_code error;
+    std::optional<RegularFile> in = RegularFile::open(source, error);
+    if (!in) return Creation::Failed;
+    return createNewFile(destination, [&in](HANDLE out) { return copyContents(*in, out); });
+}
+
+Creation writeNewFile(const fs::path& destination, std::string_view bytes) {
+    return createNewFile(destination, [bytes](HANDLE out) { return writeAll(out, bytes); });
+}
+
+bool copyFileOnto(const fs::path& source, const fs::path& destination) {
+    return copyOnto(source, destination);
+}
+
+bool writeFileOnto(const fs::path& destination, std::string_view bytes) {
+    return replaceAtomically(destination, false,
+                             [bytes](HANDLE file) { return writeAll(file, bytes); });
 }
 
 bool makeFolder(std::string_view windowsPath) {

@@ -25,4 +25,10 @@ struct FolderEntry {
 // be listed.
 std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& folder);
 
+// The entry of a folder that the system itself takes for name (UTF-8), for a name that no entry of
+// the listing has, spelled so or equal to it but for ASCII letter case. Windows finds one where
+// other letters differ in case too, or by a short name; POSIX none.
+std::optional<FolderEntry> entryTheSystemFinds(const std::filesystem::path& folder,
+                                               const std::string& name);
+
 }  // namespace qm318

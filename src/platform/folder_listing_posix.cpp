@@ -57,4 +57,9 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& 
     return entries;
 }
 
+// The listing is the whole truth here: names differ as their bytes differ.
+std::optional<FolderEntry> entryTheSystemFinds(const std::filesystem::path&, const std::string&) {
+    return std::nullopt;
+}
+
 }  // namespace qm318

@@ -59,4 +59,19 @@ std::optional<std::vector<FolderEntry>> listFolder(const std::filesystem::path& 
     return entries;
 }
 
+std::optional<FolderEntry> entryTheSystemFinds(const std::filesystem::path& folder,
+                                               const std::string& name) {
+    const std::filesystem::path path = folder / std::u8string(name.begin(), name.end());
+    WIN32_FIND_DATAW found{};
+    const FindHandle find(::FindFirstFileExW(win32Path(path).c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0));
+    if (find.get() == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string utf8;
+    const std::wstring_view spelled(found.cFileName);
+    utf16ToUtf8(
+        std::u16string_view(reinterpret_cast<const char16_t*>(spelled.data()), spelled.size()),
+        utf8, false);
+    return FolderEntry{std::move(utf8), kindOf(found)};
+}
+
 }  // namespace qm318

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/export_jobs.h"
+#include "export/export_run.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
@@ -106,36 +107,55 @@ struct Case {
     std::string exportRoot = "out";
 };
 
+// A job on its own (each path found anew) or in a run of many exports (folders found once).
+struct Way {
+    const char* name;
+    std::function<bool(ExportKind, const ExportSnapshot&)> run;
+};
+const Way kWays[] = {
+    {"on its own", [](ExportKind kind, const ExportSnapshot& s) { return runExportJob(kind, s); }},
+    {"in a run",
+     [](ExportKind kind, const ExportSnapshot& s) {
+         ExportRun run(s.rezRoot, s.exportRoot);
+         return runExportJob(kind, s, run);
+     }},
+};
+
+void runCase(const Case& c, const Way& way) {
+    SCOPED_TRACE(std::string(way.name) + ": " + c.why);
+    const Trees trees;
+    c.setUp(trees);
+    const auto topNames = [&] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(trees.path("")))
+            names.push_back(utf8Of(entry.path().filename()));
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> topBefore = topNames();
+    const Tree outsideBefore = treeOf(trees.path("outside"));
+    const Tree rezBefore = treeOf(trees.path("rez"));
+
+    ExportSnapshot s;
+    s.cells[kColumnName] = "M4A1";
+    s.cells[kColumnIndex] = "11";
+    for (const auto& [column, value] : c.cells)
+        s.cells[column] = utf8ToGbk(value);
+    s.rezRoot = utf8Of(trees.path(c.rezRoot)) + "\\";
+    s.exportRoot = utf8Of(trees.path(c.exportRoot)) + "\\";
+    s.recordText = "record";
+
+    EXPECT_EQ(way.run(c.kind, s), c.succeeds);
+    EXPECT_EQ(treeOf(trees.path("outside")), outsideBefore);
+    EXPECT_EQ(treeOf(trees.path("rez")), rezBefore);
+    EXPECT_EQ(treeOf(trees.path("out")), c.out);
+    EXPECT_EQ(topNames(), topBefore) << "nothing is made beside the roots either";
+}
+
 void runCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const Trees trees;
-        c.setUp(trees);
-        const auto topNames = [&] {
-            std::vector<std::string> names;
-            for (const fs::directory_entry& entry : fs::directory_iterator(trees.path("")))
-                names.push_back(utf8Of(entry.path().filename()));
-            std::sort(names.begin(), names.end());
-            return names;
-        };
-        const std::vector<std::string> topBefore = topNames();
-        const Tree outsideBefore = treeOf(trees.path("outside"));
-        const Tree rezBefore = treeOf(trees.path("rez"));
-
-        ExportSnapshot s;
-        s.cells[kColumnName] = "M4A1";
-        s.cells[kColumnIndex] = "11";
-        for (const auto& [column, value] : c.cells)
-            s.cells[column] = utf8ToGbk(value);
-        s.rezRoot = utf8Of(trees.path(c.rezRoot)) + "\\";
-        s.exportRoot = utf8Of(trees.path(c.exportRoot)) + "\\";
-        s.recordText = "record";
-
-        EXPECT_EQ(runExportJob(c.kind, s), c.succeeds);
-        EXPECT_EQ(treeOf(trees.path("outside")), outsideBefore);
-        EXPECT_EQ(treeOf(trees.path("rez")), rezBefore);
-        EXPECT_EQ(treeOf(trees.path("out")), c.out);
-        EXPECT_EQ(topNames(), topBefore) << "nothing is made beside the roots either";
+    for (const Way& way : kWays) {
+        for (const Case& c : cases)
+            runCase(c, way);
     }
 }
 
@@ -339,6 +359,80 @@ TEST(ExportTraps, WritesNeverLeaveTheExportRoot) {
          "outlink"},
     };
     runCases(cases);
+}
+
+// A run of many exports keeps what it found of each folder. A link out of either root is still
+// refused on every path that reaches it, in whatever letter case and however often; a link within
+// the export root leads to the one folder it points to, whose files are then found by their names
+// whatever path reached them. The run must give what the jobs give each on their own.
+TEST(ExportTraps, ARunOfManyWeaponsChecksEveryPathThatReachesALink) {
+    if (!symbolicLinksCanBeMade()) GTEST_SKIP() << "symbolic links cannot be made here";
+    struct Weapon {
+        std::string name;
+        std::string model;  // PV model
+        std::string skin;   // PV skin, column 13
+        std::string style;  // PV render style, column 16
+    };
+    const std::vector<Weapon> weapons = {
+        {"M4A1", "Models\\PV-REAL", "Alias\\PV-REAL.LTB", "Models\\REAL.LTC"},
+        {"m4a1", "Models\\PV-REAL", "linked\\secret.dtx", "LINKED\\SECRET.DTX"},
+        {"Escape", "Models\\PV-REAL", "", "Models\\REAL.LTC"},
+        {"ESCAPE", "models\\pv-real", "Linked\\SECRET.DTX", ""},
+        // out/Alias is M4A1's folder: its style replaces REAL.LTC there, keeping that spelling.
+        {"alias", "MODELS\\PV-REAL", "", "Other\\real.LTC"},
+        {"Alias", "Up\\outside\\secret", "", "up\\OUTSIDE\\target.txt"},
+    };
+    const auto setUp = [](const Trees& t) {
+        t.folder("rez/Other");
+        t.put("rez/Other/real.LTC", "other style");
+        t.linkTo("rez/Linked", "outside/dir");
+        t.link("rez/Alias", "Models");
+        t.link("rez/Up", "..");
+        t.link("out/Escape", "../outside/exportdir");
+        t.link("out/Alias", "M4A1");
+    };
+    const auto exportAll = [&](const Trees& t, ExportFiles* run) {
+        std::vector<bool> results;
+        for (const Weapon& weapon : weapons) {
+            ExportSnapshot s;
+            s.cells[kColumnName] = weapon.name;
+            s.cells[kColumnIndex] = "11";
+            s.cells[kColumnPvModel] = weapon.model;
+            s.cells[13] = weapon.skin;
+            s.cells[16] = weapon.style;
+            s.rezRoot = utf8Of(t.path("rez")) + "\\";
+            s.exportRoot = utf8Of(t.path("out")) + "\\";
+            for (const ExportKind kind : {ExportKind::PvModel, ExportKind::PvRenderStyle})
+                results.push_back(run ? runExportJob(kind, s, *run) : runExportJob(kind, s));
+        }
+        return results;
+    };
+
+    const Trees alone;
+    setUp(alone);
+    const std::vector<bool> aloneResults = exportAll(alone, nullptr);
+    const Trees together;
+    setUp(together);
+    const Tree outsideBefore = treeOf(together.path("outside"));
+    const Tree rezBefore = treeOf(together.path("rez"));
+    ExportRun run(utf8Of(together.path("rez")) + "\\", utf8Of(together.path("out")) + "\\");
+    ASSERT_TRUE(run.usable());
+    EXPECT_EQ(exportAll(together, &run), aloneResults);
+    EXPECT_EQ(aloneResults, (std::vector<bool>{true, true, true, false, false, false, false, false,
+                                               true, true, false, false}));
+
+    const Tree out = treeOf(together.path("out"));
+    EXPECT_EQ(out, treeOf(alone.path("out")));
+    EXPECT_EQ(treeOf(together.path("outside")), outsideBefore);
+    EXPECT_EQ(treeOf(together.path("rez")), rezBefore);
+    EXPECT_EQ(out, (Tree{{"Alias", "-> M4A1"},
+                         {"Escape", "-> ../outside/exportdir"},
+                         {"M4A1", kFolder},
+                         {kPv, kFolder},
+                         {kPv + "/PV-REAL.LTB", "real model"},
+                         {"M4A1/PV-RS", kFolder},
+                         {"M4A1/PV-RS/REAL.LTC", "other style"}}));
+    EXPECT_EQ(run.filesWritten(), 2u);
 }
 
 }  // namespace

@@ -123,15 +123,52 @@ TEST_F(FileSystemTest, ReadOfAnUnreadableFileGivesNothing) {
 }
 
 TEST_F(FileSystemTest, WriteKeepsTheModeOfAReplacedFileAndUsesTheUmaskForANewOne) {
+    const std::vector<std::pair<const char*, std::function<bool(const std::string&)>>> writes = {
+        {"write", [&](const std::string& file) { return writeFileBytes(win(file), "new"); }},
+        {"copy", [&](const std::string& file) { return copyFileTo(win("Tex.dtx"), win(file)); }},
+        {"write onto", [&](const std::string& file) { return writeFileOnto(real(file), "new"); }},
+        {"copy onto",
+         [&](const std::string& file) { return copyFileOnto(real("Tex.dtx"), real(file)); }},
+        {"new file",
+         [&](const std::string& file) {
+             return writeNewFile(real(file), "new") == Creation::Made;
+         }},
+        {"new copy",
+         [&](const std::string& file) {
+             return copyToNewFile(real("Tex.dtx"), real(file)) == Creation::Made;
+         }},
+    };
+    write("Tex.dtx", "texture");
     const mode_t savedMask = ::umask(022);
-    fs::permissions(real("dup/abc.txt"), fs::perms(0640));
-    const bool replaced = writeFileBytes(win("dup\\abc.txt"), "replaced");
-    const bool created = writeFileBytes(win("dup\\fresh.txt"), "fresh");
+    for (const auto& [name, operation] : writes) {
+        SCOPED_TRACE(name);
+        write("dup/abc.txt", "old");
+        fs::permissions(real("dup/abc.txt"), fs::perms(0640));
+        fs::remove(real("dup/fresh.txt"));
+        // The new-file calls replace nothing: only their new file is looked at.
+        const bool replaced = std::string_view(name).starts_with("new") || operation("dup/abc.txt");
+        const bool created = operation("dup/fresh.txt");
+        EXPECT_TRUE(replaced);
+        EXPECT_TRUE(created);
+        EXPECT_EQ(fs::status(real("dup/abc.txt")).permissions(), fs::perms(0640));
+        EXPECT_EQ(fs::status(real("dup/fresh.txt")).permissions(), fs::perms(0644));
+        EXPECT_EQ(namesIn(real("dup")), (std::vector<std::string>{"abc.txt", "fresh.txt"}))
+            << "no temporary file is left";
+    }
     ::umask(savedMask);
-    ASSERT_TRUE(replaced);
-    ASSERT_TRUE(created);
-    EXPECT_EQ(fs::status(real("dup/abc.txt")).permissions(), fs::perms(0640));
-    EXPECT_EQ(fs::status(real("dup/fresh.txt")).permissions(), fs::perms(0644));
+}
+
+// A link is a name taken, even when it leads nowhere: a new file is never made through it.
+TEST_F(FileSystemTest, ANewFileIsNotMadeThroughALink) {
+    fs::create_symlink(real("dup/abc.txt"), real("to-file"));
+    fs::create_symlink(real("nowhere/new.txt"), real("to-nothing"));
+    const auto before = tree();
+    for (const char* link : {"to-file", "to-nothing"}) {
+        EXPECT_EQ(writeNewFile(real(link), "x"), Creation::AlreadyThere) << link;
+        EXPECT_EQ(copyToNewFile(real("dup/abc.txt"), real(link)), Creation::AlreadyThere) << link;
+    }
+    EXPECT_EQ(tree(), before);
+    EXPECT_FALSE(fs::exists(real("nowhere")));
 }
 
 TEST_F(FileSystemTest, AFailedWriteOrCopyLeavesTheOldFileAndNoTemporaryFile) {
@@ -141,6 +178,16 @@ TEST_F(FileSystemTest, AFailedWriteOrCopyLeavesTheOldFileAndNoTemporaryFile) {
     const std::vector<std::pair<const char*, std::function<bool()>>> operations = {
         {"write", [&] { return writeFileBytes(target, bigContent()); }},
         {"copy", [&] { return copyFileTo(win("big.bin"), target); }},
+        {"write onto",
+         [&] { return writeFileOnto(real("Models/PlayerView/pv-m4a1.ltb"), bigContent()); }},
+        {"copy onto",
+         [&] { return copyFileOnto(real("Big.bin"), real("Models/PlayerView/pv-m4a1.ltb")); }},
+        {"new file",
+         [&] { return writeNewFile(real("Models/New.bin"), bigContent()) != Creation::Failed; }},
+        {"new copy",
+         [&] {
+             return copyToNewFile(real("Big.bin"), real("Models/New.bin")) != Creation::Failed;
+         }},
     };
     for (const auto& [name, operation] : operations) {
         bool succeeded = true;

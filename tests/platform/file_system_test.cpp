@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,75 @@ TEST_F(FileSystemTest, MakeFolderFailsWithoutAParentOrOverAFile) {
         EXPECT_FALSE(makeFolder(win(path))) << path;
     }
     EXPECT_EQ(tree(), before);
+}
+
+// For a caller that found its folders itself: a new file or folder is made only where nothing has
+// the name, and nothing is left of one that could not be made whole.
+TEST_F(FileSystemTest, NewFilesAndFoldersAreMadeOnlyWhereNothingHasTheName) {
+    write("Big.bin", bigContent());
+    const fs::path big = real("Big.bin");
+    struct Case {
+        const char* why;
+        std::function<Creation()> make;
+        Creation expected;
+        std::string made;  // the new file (UTF-8, relative) and its bytes, when one is made
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"a copy", [&] { return copyToNewFile(big, real("dup/new.bin")); }, Creation::Made,
+         "dup/new.bin", bigContent()},
+        {"bytes", [&] { return writeNewFile(real("dup/new.txt"), "new"); }, Creation::Made,
+         "dup/new.txt", "new"},
+        {"a folder", [&] { return createFolder(real("dup/sub")); }, Creation::Made, "dup/sub",
+         "<folder>"},
+        {"a copy onto a file", [&] { return copyToNewFile(big, real("dup/abc.txt")); },
+         Creation::AlreadyThere, "", ""},
+        {"bytes onto a file", [&] { return writeNewFile(real("dup/abc.txt"), "x"); },
+         Creation::AlreadyThere, "", ""},
+        {"a folder onto a folder", [&] { return createFolder(real("Empty")); },
+         Creation::AlreadyThere, "", ""},
+        {"a folder onto a file", [&] { return createFolder(real("dup/abc.txt")); },
+         Creation::AlreadyThere, "", ""},
+        {"a copy of nothing", [&] { return copyToNewFile(real("missing"), real("dup/x")); },
+         Creation::Failed, "", ""},
+        {"a copy of a folder", [&] { return copyToNewFile(real("Empty"), real("dup/x")); },
+         Creation::Failed, "", ""},
+        {"a copy into no folder", [&] { return copyToNewFile(big, real("missing/x")); },
+         Creation::Failed, "", ""},
+        {"bytes into no folder", [&] { return writeNewFile(real("missing/x"), "x"); },
+         Creation::Failed, "", ""},
+        {"a folder in no folder", [&] { return createFolder(real("missing/x")); }, Creation::Failed,
+         "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto expected = tree();
+        if (!c.made.empty())
+            expected[utf8Of(real(c.made).lexically_relative(dir_.path()))] = c.bytes;
+        EXPECT_EQ(c.make(), c.expected);
+        EXPECT_EQ(tree(), expected);
+        if (!c.made.empty()) fs::remove(real(c.made));
+    }
+}
+
+// Appended name by name to the mapped folder, the names give what the mapping gives for the
+// joined path where no name below the folder exists yet.
+TEST_F(FileSystemTest, SystemNamesSpellAPathBelowAFolderAsTheMappingDoes) {
+    const fs::path folder = *mapWindowsPath(win("Fresh"));
+    for (const std::string& relative :
+         {"a\\b"s, "x//y\\"s, "\\\\"s, kNewGbk + "\\" + kBackslashTrailGbk + "z", "a.\\b "s,
+          "nul.txt"s, "a:b"s, "..\\x"s, "a\\.\\b"s, "a\0b"s}) {
+        SCOPED_TRACE(relative);
+        const std::optional<fs::path> mapped = mapWindowsPath(win("Fresh\\" + relative));
+        const std::optional<std::vector<std::string>> names = systemNames(relative);
+        ASSERT_EQ(names.has_value(), mapped.has_value());
+        if (!names) continue;
+        fs::path joined = folder;
+        for (const std::string& name : *names)
+            joined /= utf8Path(name);
+        EXPECT_EQ(utf8Of(*mapped), utf8Of(joined));
+    }
+    EXPECT_FALSE(systemNames("").has_value());
 }
 
 TEST_F(FileSystemTest, DeleteRemovesAFileSpelledInAnyCase) {

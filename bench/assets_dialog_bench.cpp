@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTableView>
@@ -52,7 +53,13 @@ struct SampleProgram {
         table = window->findChild<QTableView*>(QStringLiteral("超级列表框武器名1"));
     }
     ~SampleProgram() {
-        window.reset();
+        // Destroyed at exit, after the QApplication of main: a window can no longer be destroyed
+        // then, and the process's end takes it.
+        if (QCoreApplication::instance() == nullptr) {
+            [[maybe_unused]] MainWindow* left = window.release();
+        } else {
+            window.reset();
+        }
         fs::remove_all(path);
     }
 };

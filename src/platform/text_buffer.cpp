@@ -20,6 +20,14 @@
 #define QM318_KERNEL_PAGES 0
 #endif
 
+// ThreadSanitizer holds signals back until the thread they reach calls into it, so the lease's
+// break would be served only after the writer gave up waiting: its builds read instead.
+#if QM318_KERNEL_PAGES && !defined(__SANITIZE_THREAD__)
+#define QM318_FILE_LEASES 1
+#else
+#define QM318_FILE_LEASES 0
+#endif
+
 #if QM318_KERNEL_PAGES
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -130,7 +138,7 @@ std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
 std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path& path,
                                                     std::size_t expectedSize,
                                                     std::size_t extraCapacity) {
-#if QM318_KERNEL_PAGES
+#if QM318_FILE_LEASES
     if (expectedSize == 0) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -161,6 +169,10 @@ bool TextBuffer::mapsFiles() {
     return QM318_KERNEL_PAGES != 0;
 }
 
+bool TextBuffer::leasesFiles() {
+    return QM318_FILE_LEASES != 0;
+}
+
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
@@ -185,7 +197,7 @@ TextBuffer::~TextBuffer() {
 }
 
 void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
-#if QM318_KERNEL_PAGES
+#if QM318_FILE_LEASES
     if (leased_) {
         holdLeasedBytesStill([&] { change(*this); });
         return;
@@ -195,7 +207,7 @@ void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
 }
 
 void TextBuffer::release() {
-#if QM318_KERNEL_PAGES
+#if QM318_FILE_LEASES
     if (leased_) releaseFileLease(data_);
 #endif
     unmapPages(data_, capacity_);

@@ -32,6 +32,9 @@ public:
     static std::optional<TextBuffer> mapFileLeased(const std::filesystem::path& path,
                                                    std::size_t expectedSize,
                                                    std::size_t extraCapacity);
+    // Whether this build maps files under a lease: only where it maps files, and not under
+    // ThreadSanitizer.
+    static bool leasesFiles();
     // Whether this build maps files: only on Linux, and not under AddressSanitizer, whose build
     // takes every buffer from malloc so that reads past the end are caught.
     static bool mapsFiles();

@@ -26,12 +26,13 @@ std::string pagesOfText() {
 }
 
 std::optional<TextBuffer> mapLeased(const std::filesystem::path& file, std::size_t size) {
-    if (!TextBuffer::mapsFiles()) return std::nullopt;
+    if (!TextBuffer::leasesFiles()) return std::nullopt;
     return TextBuffer::mapFileLeased(file, size, 16);
 }
 
 TEST(FileLease, TheTextStaysAsItWasWhenAnotherProgramRewritesOrTruncatesTheFile) {
-    if (!TextBuffer::mapsFiles()) GTEST_SKIP() << "this build reads files instead of mapping them";
+    if (!TextBuffer::leasesFiles())
+        GTEST_SKIP() << "this build reads files instead of leasing them";
     const std::string original = pagesOfText();
     const std::vector<std::pair<const char*, std::string>> writers = {
         {"rewritten in place", "printf 'new' > QM318.LTA"},
@@ -56,7 +57,8 @@ TEST(FileLease, TheTextStaysAsItWasWhenAnotherProgramRewritesOrTruncatesTheFile)
 }
 
 TEST(FileLease, AWriterInThisProgramWaitsForTheCopyToo) {
-    if (!TextBuffer::mapsFiles()) GTEST_SKIP() << "this build reads files instead of mapping them";
+    if (!TextBuffer::leasesFiles())
+        GTEST_SKIP() << "this build reads files instead of leasing them";
     const std::string original = pagesOfText();
     TempDir dir;
     const std::filesystem::path file = dir.write("QM318.LTA", original);
@@ -70,7 +72,8 @@ TEST(FileLease, AWriterInThisProgramWaitsForTheCopyToo) {
 }
 
 TEST(FileLease, NoLeaseWhileTheFileIsOpenForWritingOrOfAnotherSize) {
-    if (!TextBuffer::mapsFiles()) GTEST_SKIP() << "this build reads files instead of mapping them";
+    if (!TextBuffer::leasesFiles())
+        GTEST_SKIP() << "this build reads files instead of leasing them";
     TempDir dir;
     const std::filesystem::path file = dir.write("QM318.LTA", pagesOfText());
     const std::size_t size = std::filesystem::file_size(file);

@@ -6,11 +6,13 @@
 #include <new>
 #include <utility>
 
-// Under AddressSanitizer the buffer comes from malloc, so that reads past its end are caught.
-#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer and ThreadSanitizer the buffer comes from malloc: AddressSanitizer then
+// catches reads past its end, and ThreadSanitizer, which does not follow mremap, does not take two
+// buffers that mremap placed at one address in turn for one shared by two threads.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QM318_KERNEL_PAGES 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QM318_KERNEL_PAGES 0
 #endif
 #endif
@@ -18,14 +20,6 @@
 #define QM318_KERNEL_PAGES 1
 #elif !defined(QM318_KERNEL_PAGES)
 #define QM318_KERNEL_PAGES 0
-#endif
-
-// ThreadSanitizer holds signals back until the thread they reach calls into it, so the lease's
-// break would be served only after the writer gave up waiting: its builds read instead.
-#if QM318_KERNEL_PAGES && !defined(__SANITIZE_THREAD__)
-#define QM318_FILE_LEASES 1
-#else
-#define QM318_FILE_LEASES 0
 #endif
 
 #if QM318_KERNEL_PAGES
@@ -138,7 +132,7 @@ std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
 std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path& path,
                                                     std::size_t expectedSize,
                                                     std::size_t extraCapacity) {
-#if QM318_FILE_LEASES
+#if QM318_KERNEL_PAGES
     if (expectedSize == 0) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
@@ -170,7 +164,7 @@ bool TextBuffer::mapsFiles() {
 }
 
 bool TextBuffer::leasesFiles() {
-    return QM318_FILE_LEASES != 0;
+    return QM318_KERNEL_PAGES != 0;
 }
 
 TextBuffer::TextBuffer(TextBuffer&& other) noexcept
@@ -197,7 +191,7 @@ TextBuffer::~TextBuffer() {
 }
 
 void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
-#if QM318_FILE_LEASES
+#if QM318_KERNEL_PAGES
     if (leased_) {
         holdLeasedBytesStill([&] { change(*this); });
         return;
@@ -207,7 +201,7 @@ void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
 }
 
 void TextBuffer::release() {
-#if QM318_FILE_LEASES
+#if QM318_KERNEL_PAGES
     if (leased_) releaseFileLease(data_);
 #endif
     unmapPages(data_, capacity_);

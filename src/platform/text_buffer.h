@@ -32,11 +32,10 @@ public:
     static std::optional<TextBuffer> mapFileLeased(const std::filesystem::path& path,
                                                    std::size_t expectedSize,
                                                    std::size_t extraCapacity);
-    // Whether this build maps files under a lease: only where it maps files, and not under
-    // ThreadSanitizer.
+    // Whether this build maps files under a lease: wherever it maps files.
     static bool leasesFiles();
-    // Whether this build maps files: only on Linux, and not under AddressSanitizer, whose build
-    // takes every buffer from malloc so that reads past the end are caught.
+    // Whether this build maps files: only on Linux, and not under AddressSanitizer or
+    // ThreadSanitizer, whose builds take every buffer from malloc.
     static bool mapsFiles();
     TextBuffer(TextBuffer&& other) noexcept;
     TextBuffer& operator=(TextBuffer&& other) noexcept;

@@ -9,22 +9,6 @@
 namespace qm318 {
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string foldAsciiCase(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    return folded;
-}
-
-fs::path pathOfName(const std::string& utf8) {
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-}  // namespace
-
 struct RezIndex::Node {
     struct Entry {
         std::string name;  // UTF-8, as on disk

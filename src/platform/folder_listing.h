@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm318 {
@@ -20,6 +21,20 @@ struct FolderEntry {
     std::string name;  // UTF-8 (on Linux the name's bytes as they are)
     EntryKind kind;
 };
+
+// An entry's name with its ASCII letters in lower case, to find names whatever their letter case.
+inline std::string foldAsciiCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    }
+    return folded;
+}
+
+// The path of an entry's name (UTF-8) below a folder.
+inline std::filesystem::path pathOfName(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
 
 // Every entry but "." and "..", in the order the system gives them; nothing when the folder cannot
 // be listed.

@@ -60,6 +60,12 @@ char* remapPages(char* memory, std::size_t oldBytes, std::size_t newBytes) {
 void unmapPages(char* memory, std::size_t bytes) {
     if (memory != nullptr) ::munmap(memory, bytes);
 }
+
+// Whether the open descriptor is a regular file of that size.
+bool isRegularFileOfSize(int fd, std::size_t size) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::uintmax_t(info.st_size) == size;
+}
 #else
 std::size_t roundUpToPages(std::size_t bytes) {
     return bytes;
@@ -88,10 +94,8 @@ std::optional<TextBuffer> TextBuffer::mapFile(const std::filesystem::path& path,
     if (expectedSize == 0) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    struct stat info {};
     std::optional<TextBuffer> mapped;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-        std::uintmax_t(info.st_size) == expectedSize) {
+    if (isRegularFileOfSize(fd, expectedSize)) {
         mapped = mapDescriptor(fd, expectedSize, extraCapacity);
     }
     ::close(fd);
@@ -136,20 +140,16 @@ std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path&
     if (expectedSize == 0) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
-    const auto sizeIsExpected = [&] {
-        struct stat info {};
-        return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-               std::uintmax_t(info.st_size) == expectedSize;
-    };
     std::optional<TextBuffer> mapped;
-    if (sizeIsExpected()) mapped = mapDescriptor(fd, expectedSize, extraCapacity);
+    if (isRegularFileOfSize(fd, expectedSize))
+        mapped = mapDescriptor(fd, expectedSize, extraCapacity);
     if (!mapped || !holdFileLease(fd, mapped->data_, mapped->capacity_)) {
         ::close(fd);
         return std::nullopt;
     }
     mapped->leased_ = true;  // the lease owns the descriptor now
     // A program that wrote to the file before the lease was taken may have changed its size.
-    if (!sizeIsExpected()) return std::nullopt;
+    if (!isRegularFileOfSize(fd, expectedSize)) return std::nullopt;
     return mapped;
 #else
     (void)path;

@@ -243,9 +243,10 @@ BENCHMARK_CAPTURE(BM_SortRows, name_80000, kColumnName, false)->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_SortRows, single_model_80000, std::size_t(17), false)
     ->Unit(benchmark::kMillisecond);
 
-// One keystroke's regular-expression filter over the 80,000-row table. The hostile pattern
-// backtracks through every split of a cell before failing; on the longer PV model paths every
-// row uses up the matcher's budget and gives up, the worst case.
+// One keystroke's regular-expression filter over the 80,000-row table, as the window's worker runs
+// it. The hostile pattern backtracks through every split of a name before failing. (On the longer
+// PV model paths it uses up the engine's whole budget on every row: minutes on one core, which the
+// window spends on its worker and the next keystroke cancels.)
 void BM_PatternSearch(benchmark::State& state, SearchType type, std::string_view patternUtf8) {
     const WeaponTablePtr& table = sampleTable(kLargeRecords);
     const std::string pattern = utf8ToGbk(patternUtf8);
@@ -267,8 +268,6 @@ BENCHMARK_CAPTURE(BM_PatternSearch, name_simple_80000, SearchType::Name, "^m4.*é
 BENCHMARK_CAPTURE(BM_PatternSearch, pv_model_simple_80000, SearchType::PvModel, "ak47$")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PatternSearch, name_hostile_80000, SearchType::Name, "^(.*)*[#!]$")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PatternSearch, pv_model_hostile_80000, SearchType::PvModel, "^(.*)*[#!]$")
     ->Unit(benchmark::kMillisecond);
 
 // The focused row's record in the 80,000-row table, as the detail box gets it.

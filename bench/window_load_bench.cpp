@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "app/main_window.h"
+#include "app/pattern_search_toggle.h"
 #include "sample_data.h"
 
 namespace qm318 {
@@ -101,6 +102,53 @@ void BM_WindowSearchKeystroke(benchmark::State& state) {
     state.counters["rows"] = double(filtered->model()->rowCount());
 }
 BENCHMARK(BM_WindowSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pattern search over the 80,000-row table as the window runs it. "simple": the keystroke to the
+// filtered rows shown and painted (the search runs on a worker, the result comes back as an
+// event). "hostile_window_thread": what a pattern that exhausts the engine on every row costs the
+// window thread itself, the keystroke handled and the worker started; the worker's search is
+// cancelled between iterations.
+void BM_WindowPatternKeystroke(benchmark::State& state, bool hostile) {
+    const DemoFolder folder(true, 80'000);
+    MainWindow window(folder.path);
+    if (!window.startUp()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    window.show();
+    {
+        QEventLoop loop;
+        QObject::connect(&window, &MainWindow::loadFinished, &loop, &QEventLoop::quit);
+        window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
+        loop.exec();
+    }
+    auto* searchBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框搜索的武器名"));
+    auto* filtered = window.findChild<QTableView*>(QStringLiteral("超级列表框武器名2"));
+    searchBox->findChild<PatternSearchToggle*>()->setOn(true);
+    const QString simple[] = {QStringLiteral("^m4.*黑龙"), QStringLiteral("^ak.*金$")};
+    const QString hostileOnes[] = {QStringLiteral("^(.*)*[#!]$"), QStringLiteral("^(.*)*[#?]$")};
+    std::size_t next = 0;
+    for (auto _ : state) {
+        if (hostile) {
+            searchBox->setText(hostileOnes[next++ % std::size(hostileOnes)]);
+            state.PauseTiming();
+            searchBox->setText(QString());  // the plain full table again; the worker stops
+            state.ResumeTiming();
+            continue;
+        }
+        QEventLoop loop;
+        QObject::connect(&window, &MainWindow::searchFinished, &loop, &QEventLoop::quit);
+        searchBox->setText(simple[next++ % std::size(simple)]);
+        loop.exec();
+        filtered->viewport()->repaint();
+    }
+}
+BENCHMARK_CAPTURE(BM_WindowPatternKeystroke, simple, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowPatternKeystroke, hostile_window_thread, true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace qm318

@@ -17,7 +17,9 @@
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
 #include "app/pattern_search_toggle.h"
+#include "app/pattern_search_worker.h"
 #include "app/row_copy.h"
+#include "app/table_keys.h"
 #include "app/table_menu.h"
 #include "app/table_sorting.h"
 #include "app/weapon_table_model.h"
@@ -107,12 +109,15 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     font.setPixelSize(12);
     setFont(font);
     createControls();
+    patternSearches_ = std::make_unique<PatternSearchWorker>(
+        tasks_, [this](PatternSearchResult result) { showPatternResult(std::move(result)); });
     resize(kClientWidth, kClientHeight);
     move(kWindowLeft, kWindowTop);
     layout_.attachWindow(clientRectOf(*this));
 }
 
 MainWindow::~MainWindow() {
+    patternSearches_.reset();
     if (loadThread_.joinable()) loadThread_.join();
     for (auto& [id, thread] : exportThreads_)
         thread.join();
@@ -166,6 +171,7 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
                  .exportShown = [this] { exportManyWeapons(false); }});
     connect(table, &QTableView::doubleClicked, this,
             [this, table](const QModelIndex& index) { openAssetsDialog(table, index.row()); });
+    selectWhereCtrlHomeAndEndGo(*table);
     place(table, name, 0, 0, 0, 0);
     return table;
 }
@@ -362,6 +368,7 @@ void MainWindow::loadData() {
     }
     loading_ = true;
     setEnabled(false);
+    patternSearches_->cancel();
     sorting_->setRows(fullModel_, {});
     progressBar_->setValue(0);
     progressBar_->show();
@@ -401,6 +408,9 @@ void MainWindow::finishLoad(WeaponTablePtr table) {
     progressBar_->lower();
     setEnabled(true);
     loading_ = false;
+    // The boxes must not keep showing a weapon of the previous file, which an export would then
+    // mix with a row of this one.
+    showFocusedWeapon();
     emit loadFinished();
 }
 
@@ -409,21 +419,43 @@ void MainWindow::runSearch() {
     const SearchType type = searchTypeFromText(std::string_view(typeText.data(), typeText.size()));
     const std::string query = toGbk(searchBox_->text());
     if (patternSearch_->isOn() && !query.empty() && browse_.full) {
-        PatternSearchResult result = filterRowsByPattern(browse_.full, type, query);
-        // A pattern that does not compile leaves the table as it was.
-        if (!result.valid) {
-            patternSearch_->showInvalid(QString::fromStdString(result.errorUtf8));
+        // A pattern that does not compile leaves the table as it was; a valid one is searched on
+        // the worker, and its rows replace the table once the search is complete.
+        const PatternSearchResult checked = filterRowsByPattern(nullptr, type, query);
+        if (!checked.valid) {
+            patternSearches_->cancel();
+            patternSearch_->showInvalid(QString::fromStdString(checked.errorUtf8));
             return;
         }
-        browse_.filtered = std::move(result.rows);
-        browse_.filteredVisible = true;
-    } else {
-        qm318::runSearch(browse_, type, query);
+        patternSearches_->start(browse_.full, type, query);
+        return;
     }
+    patternSearches_->cancel();
+    qm318::runSearch(browse_, type, query);
     patternSearch_->showValid();
+    showActiveTable();
+}
+
+void MainWindow::showPatternResult(PatternSearchResult result) {
+    browse_.filtered = std::move(result.rows);
+    browse_.filteredVisible = true;
+    if (result.undecided > 0) {
+        patternSearch_->showUndecided(result.undecided);
+    } else {
+        patternSearch_->showValid();
+    }
+    showActiveTable();
+}
+
+void MainWindow::showActiveTable() {
+    const QTableView* shownBefore = activeTable();
     if (browse_.filteredVisible) sorting_->setRows(filteredModel_, browse_.filtered);
     fullTable_->setVisible(!browse_.filteredVisible);
     filteredTable_->setVisible(browse_.filteredVisible);
+    // The boxes follow the row the export acts on: the new rows of the filtered table (nothing
+    // selected yet), or the full table's selected row when it comes back.
+    if (browse_.filteredVisible || activeTable() != shownBefore) showFocusedWeapon();
+    emit searchFinished();
 }
 
 const QTableView* MainWindow::activeTable() const {

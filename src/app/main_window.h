@@ -29,6 +29,8 @@ namespace qm318 {
 
 class GuiTaskQueue;
 class PatternSearchToggle;
+class PatternSearchWorker;
+struct PatternSearchResult;
 class TableSorting;
 class WeaponTableModel;
 
@@ -57,6 +59,8 @@ signals:
     void exportJobFinished();
     // A bulk export from the tables' context menu has shown its summary.
     void bulkExportFinished();
+    // A search's rows are shown (a pattern search ends on a worker, after the keystroke).
+    void searchFinished();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -72,6 +76,8 @@ private:
     void loadData();
     void finishLoad(WeaponTablePtr table);
     void runSearch();
+    void showPatternResult(PatternSearchResult result);
+    void showActiveTable();
     void showFocusedWeapon();
     void saveRezPath();
     void exportSelected();
@@ -102,6 +108,9 @@ private:
     GuiTaskQueue* tasks_ = nullptr;
     TableSorting* sorting_ = nullptr;
     PatternSearchToggle* patternSearch_ = nullptr;
+    // Destroyed before the task queue (a child, deleted after the members), which its results
+    // pass through.
+    std::unique_ptr<PatternSearchWorker> patternSearches_;
 
     QPushButton* loadButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

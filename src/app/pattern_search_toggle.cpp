@@ -62,20 +62,30 @@ void PatternSearchToggle::setOn(bool on) {
 }
 
 void PatternSearchToggle::showValid() {
-    if (!invalid_) return;
-    invalid_ = false;
+    if (!tinted_) return;
+    tinted_ = false;
     box_->setPalette(normalPalette_);
     box_->setToolTip({});
 }
 
 void PatternSearchToggle::showInvalid(const QString& reason) {
-    invalid_ = true;
+    tint(QColor(255, 214, 214), QStringLiteral("无效的正则表达式：") + reason);
+}
+
+void PatternSearchToggle::showUndecided(std::size_t rows) {
+    tint(QColor(255, 232, 170),
+         QStringLiteral("有 %1 行无法判定：此表达式回溯过多，这些行未列出，结果可能不完整")
+             .arg(rows));
+}
+
+void PatternSearchToggle::tint(const QColor& colour, const QString& toolTip) {
+    tinted_ = true;
     QPalette tinted = normalPalette_;
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        tinted.setColor(group, QPalette::Base, QColor(255, 214, 214));
+        tinted.setColor(group, QPalette::Base, colour);
     }
     box_->setPalette(tinted);
-    box_->setToolTip(QStringLiteral("无效的正则表达式：") + reason);
+    box_->setToolTip(toolTip);
 }
 
 }  // namespace qm318

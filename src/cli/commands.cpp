@@ -132,15 +132,26 @@ int runSearch(const SearchOptions& options, std::ostream& out, std::ostream& err
     state.full = loadOrReport(options.file, err);
     if (!state.full) return kExitBadInput;
     FilteredRows rows;
+    std::size_t undecided = 0;
     if (options.regex) {
-        rows = filterRowsByPattern(state.full, options.type, query).rows;
+        PatternSearchResult found = filterRowsByPattern(state.full, options.type, query);
+        rows = std::move(found.rows);
+        undecided = found.undecided;
     } else {
         qm318::runSearch(state, options.type, query);
         rows = activeRows(state);
     }
     if (options.sort) sortRows(*rows.table, rows.rows, *options.sort);
     writeRows(out, *rows.table, rows.rows, options.format);
-    return out.good() ? 0 : kExitBadInput;
+    if (!out.good()) return kExitBadInput;
+    // The rows found are printed, but a result that may lack rows must not pass for a whole one.
+    if (undecided > 0) {
+        err << "qm318 search: the pattern \"" << options.queryUtf8 << "\" backtracks too much to "
+            << "decide " << undecided << (undecided == 1 ? " row" : " rows")
+            << ", left out of the rows above: rows may be missing\n";
+        return kExitBadInput;
+    }
+    return 0;
 }
 
 int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
@@ -200,14 +211,15 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
         err << "qm318 export: --rez " << options.rezFolder << ": there is no such folder\n";
         return kExitBadInput;
     }
+    // The data file first: a file that cannot be read leaves no empty --out folder behind.
+    const WeaponTablePtr table = loadOrReport(options.file, err);
+    if (!table) return kExitBadInput;
     const std::filesystem::path outFolder = pathOfArgument(options.outFolder);
     std::filesystem::create_directories(outFolder, error);
     if (!std::filesystem::is_directory(outFolder, error)) {
         err << "qm318 export: --out " << options.outFolder << ": cannot make the folder\n";
         return kExitBadInput;
     }
-    const WeaponTablePtr table = loadOrReport(options.file, err);
-    if (!table) return kExitBadInput;
     const std::string rezRoot = utf8ToGbk(options.rezFolder) + "\\";
     const std::string exportRoot = utf8ToGbk(options.outFolder) + "\\";
 

@@ -70,6 +70,9 @@ struct CommandLine {
 
     CommandLine() {
         app.allow_extras();
+        // Options are what starts with "-" on every platform: CLI11 would take "/x.LTA" for an
+        // option on Windows. Commands take this setting from the program when they are added.
+        app.allow_windows_style_options(false);
         table.app = addCommand("table", table.arguments);
         search.app = addCommand("search", search.arguments);
         show.app = addCommand("show", show.arguments);
@@ -231,35 +234,62 @@ qm318::cli::ShowOptions showOptions(const Arguments& a) {
     return {fileOr(a.positionals, 1), a.positionals[0]};
 }
 
-qm318::cli::ExportOptions exportOptions(const Arguments& a, bool searchGiven) {
-    const std::string prefix = "qm318 export: ";
+// What export and assets share: INDEX, or --all (with --search) and at most a FILE, and --rez.
+struct WeaponChoice {
+    bool all = false;
+    std::string indexUtf8;
+    std::string file;
+    std::optional<std::string> searchUtf8;
+    qm318::SearchType searchType = qm318::SearchType::Name;
+};
+
+// verb: what is done to every weapon ("exported"); object: what INDEX names ("export").
+WeaponChoice weaponChoice(std::string_view command, const Arguments& a, bool searchGiven,
+                          std::string_view verb, std::string_view object, std::string_view usage,
+                          std::string_view rezWords) {
+    const std::string prefix = "qm318 " + std::string(command) + ": ";
     if (a.all && a.positionals.size() > 1) {
-        throw UsageError(prefix + "with --all, every weapon is exported and only a FILE may " +
-                         "follow, not " + quoted(a.positionals[0]) + " " +
+        throw UsageError(prefix + "with --all, every weapon is " + std::string(verb) +
+                         " and only a FILE may follow, not " + quoted(a.positionals[0]) + " " +
                          quoted(a.positionals[1]));
     }
     if (!a.all) {
         if (a.positionals.empty()) {
-            throw UsageError(prefix + "no INDEX given; give the index of the weapon to export, " +
-                             "or --all for every weapon");
+            throw UsageError(prefix + "no INDEX given; give the index of the weapon " +
+                             std::string(object) + ", or --all for every weapon");
         }
-        checkPositionals("export", a.positionals, 1, "INDEX and at most one FILE",
-                         "qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]");
+        checkPositionals(command, a.positionals, 1, "INDEX and at most one FILE", usage);
         if (searchGiven) {
             throw UsageError(prefix + "--search " + a.search + " needs --all: without it, INDEX " +
-                             "names the one weapon to export");
+                             "names the one weapon " + std::string(object));
         }
     }
-    if (a.rez.empty())
-        throw UsageError(prefix + "--rez DIR is missing: the unpacked REZ folder to copy from");
-    if (a.out.empty()) throw UsageError(prefix + "--out DIR is missing: the folder to export into");
+    if (a.rez.empty()) {
+        throw UsageError(prefix + "--rez DIR is missing: the unpacked REZ folder " +
+                         std::string(rezWords));
+    }
+    WeaponChoice choice;
+    choice.all = a.all;
+    if (!a.all) choice.indexUtf8 = a.positionals[0];
+    choice.file = fileOr(a.positionals, a.all ? 0 : 1);
+    if (searchGiven) choice.searchUtf8 = a.search;
+    choice.searchType = qm318::cli::searchTypeNamed(command, "--by", a.by);
+    return choice;
+}
 
+qm318::cli::ExportOptions exportOptions(const Arguments& a, bool searchGiven) {
+    WeaponChoice choice =
+        weaponChoice("export", a, searchGiven, "exported", "to export",
+                     "qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]", "to copy from");
+    if (a.out.empty()) {
+        throw UsageError("qm318 export: --out DIR is missing: the folder to export into");
+    }
     qm318::cli::ExportOptions options;
-    options.all = a.all;
-    if (!a.all) options.indexUtf8 = a.positionals[0];
-    options.file = fileOr(a.positionals, a.all ? 0 : 1);
-    if (searchGiven) options.searchUtf8 = a.search;
-    options.searchType = qm318::cli::searchTypeNamed("export", "--by", a.by);
+    options.all = choice.all;
+    options.indexUtf8 = std::move(choice.indexUtf8);
+    options.file = std::move(choice.file);
+    options.searchUtf8 = std::move(choice.searchUtf8);
+    options.searchType = choice.searchType;
     options.rezFolder = a.rez;
     options.outFolder = a.out;
     for (std::size_t i = 0; i < kKindFlags.size(); ++i) {
@@ -272,33 +302,15 @@ qm318::cli::ExportOptions exportOptions(const Arguments& a, bool searchGiven) {
 }
 
 qm318::cli::AssetsOptions assetsOptions(const Arguments& a, bool searchGiven) {
-    const std::string prefix = "qm318 assets: ";
-    if (a.all && a.positionals.size() > 1) {
-        throw UsageError(prefix + "with --all, every weapon is listed and only a FILE may " +
-                         "follow, not " + quoted(a.positionals[0]) + " " +
-                         quoted(a.positionals[1]));
-    }
-    if (!a.all) {
-        if (a.positionals.empty()) {
-            throw UsageError(prefix + "no INDEX given; give the index of the weapon whose files " +
-                             "to list, or --all for every weapon");
-        }
-        checkPositionals("assets", a.positionals, 1, "INDEX and at most one FILE",
-                         "qm318 assets INDEX --rez DIR [OPTIONS] [FILE]");
-        if (searchGiven) {
-            throw UsageError(prefix + "--search " + a.search + " needs --all: without it, INDEX " +
-                             "names the one weapon to list");
-        }
-    }
-    if (a.rez.empty()) {
-        throw UsageError(prefix + "--rez DIR is missing: the unpacked REZ folder to look in");
-    }
+    WeaponChoice choice =
+        weaponChoice("assets", a, searchGiven, "listed", "whose files to list",
+                     "qm318 assets INDEX --rez DIR [OPTIONS] [FILE]", "to look in");
     qm318::cli::AssetsOptions options;
-    options.all = a.all;
-    if (!a.all) options.indexUtf8 = a.positionals[0];
-    options.file = fileOr(a.positionals, a.all ? 0 : 1);
-    if (searchGiven) options.searchUtf8 = a.search;
-    options.searchType = qm318::cli::searchTypeNamed("assets", "--by", a.by);
+    options.all = choice.all;
+    options.indexUtf8 = std::move(choice.indexUtf8);
+    options.file = std::move(choice.file);
+    options.searchUtf8 = std::move(choice.searchUtf8);
+    options.searchType = choice.searchType;
     options.rezFolder = a.rez;
     options.missingOnly = a.missing;
     options.format = qm318::cli::formatNamed("assets", a.format);

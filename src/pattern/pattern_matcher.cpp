@@ -21,11 +21,11 @@ constexpr std::size_t kJitStackBytes = 4 << 20;
 // under it can still take time that grows with a power of the subject's length. Every pattern
 // item the engine tries is also counted over the whole run, and the run gives up past this.
 constexpr std::uint64_t kRunStepLimit = 200'000'000;
-// The budget of one subject of a CompiledPattern. On cells of the weapon table the patterns people
-// search with need a few dozen at most (the JIT counts backtracking points, not characters), while
-// a pattern that backtracks exponentially spends it in about 0.15 us, so that 80,000 cells on which
-// it gives up still take less than a frame of the window.
-constexpr uint32_t kSubjectMatchLimit = 100;
+// The budget of one subject of a CompiledPattern: the engine's own default. Ordinary patterns with
+// several ".*" on a cell of the weapon table need hundreds of thousands of backtracking points, so
+// a smaller budget silently drops rows they match; a subject that still exhausts this one is told
+// apart (GaveUp), never taken for a miss.
+constexpr uint32_t kSubjectMatchLimit = 10'000'000;
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }

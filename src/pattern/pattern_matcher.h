@@ -55,10 +55,10 @@ private:
 };
 
 // A pattern compiled once to tell, subject after subject, whether each holds a match: a search
-// over the cells of a column. The syntax and flags are those of PatternMatcher::execute. A cell is
-// short, so each subject gets a far smaller budget of work than a run of execute: a subject on
-// which the engine exceeds it gives GaveUp, and a pattern that backtracks without end over every
-// cell still finishes a whole column quickly.
+// over the cells of a column. The syntax and flags are those of PatternMatcher::execute. Each
+// subject gets the engine's default budget of work, far more than ordinary patterns use on a cell;
+// a subject on which the engine exceeds it gives GaveUp, so that the caller can tell the user that
+// some cells were left undecided instead of taking them for misses.
 // One object serves one thread at a time (it keeps its buffers between subjects).
 class CompiledPattern {
 public:

@@ -290,6 +290,95 @@ private slots:
         QCOMPARE(watcher.mostOpenAtOnce(), 1);
     }
 
+    // What the boxes show, what is highlighted and what is exported stay one weapon: after a
+    // search is cleared, after Ctrl+End and Ctrl+Home, and after another file is loaded.
+    void theBoxesHighlightAndExportAreAlwaysOneWeapon() {
+        ProgramFolder folder;
+        folder.dir.write("QM318.LTA",
+                         gbk("(Weapon\n (WeaponName \"AK47\" )\n (WeaponIndex 1 )\n"
+                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-AK\" )\n)\n"
+                             "(Weapon\n (WeaponName \"M4A1\" )\n (WeaponIndex 2 )\n"
+                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-M4\" )\n)\n"
+                             "(Weapon\n (WeaponName \"ak-火麒麟\" )\n (WeaponIndex 12 )\n"
+                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-KL\" )\n)\n"));
+        for (const char* model : {"pv-ak", "pv-m4", "pv-kl"})
+            folder.dir.write(std::string("rez/models/playerview/") + model + ".ltb", model);
+        MessageWatcher watcher;
+        MainWindow window(folder.dir.path());
+        QVERIFY(window.startUp());
+        window.show();
+        loadAndWait(window);
+        auto* full = child<QTableView>(window, "超级列表框武器名1");
+        auto* filtered = child<QTableView>(window, "超级列表框武器名2");
+        auto* search = child<QLineEdit>(window, "编辑框搜索的武器名");
+        auto* name = child<QLineEdit>(window, "编辑框武器名");
+        auto* record = child<QPlainTextEdit>(window, "编辑框临时1");
+        const std::filesystem::path out = folder.dir.path() / "out";
+        std::filesystem::create_directory(out);
+        watcher.chooseFolder(out);
+
+        // Exports the selected weapon and checks that its folder's model and record text are of
+        // the weapon named, the one the boxes show.
+        const auto exportIsOf = [&](const char* weapon, const char* model) {
+            QCOMPARE(name->text().section(QLatin1Char(' '), 1), QString::fromUtf8(weapon));
+            QVERIFY(record->toPlainText().contains(
+                QStringLiteral("(WeaponName \"%1\" )").arg(QString::fromUtf8(weapon))));
+            QSignalSpy finished(&window, &MainWindow::exportJobFinished);
+            child<QPushButton>(window, "按钮导出数据")->click();
+            QTRY_COMPARE(finished.count(), 2);
+            const std::filesystem::path folder = out / utf8Path(weapon);
+            // The REZ tree's model files hold their own lower-case names.
+            QCOMPARE(readBytes(folder / utf8Path(std::string("PV-模型贴图/") + model + ".LTB")),
+                     QString::fromUtf8(model).toLower().toStdString());
+            const std::string text =
+                readBytes(folder / utf8Path(std::string(weapon) + "[QM参数].txt"));
+            QVERIFY(text.find(gbk((std::string("(WeaponName \"") + weapon + "\" )").c_str())) !=
+                    std::string::npos);
+        };
+
+        full->setFocus();
+        full->selectRow(2);
+        QTRY_COMPARE(name->text(), QStringLiteral("【2】 M4A1"));
+        search->setText(QStringLiteral("ak"));
+        QTRY_COMPARE(name->text(), QStringLiteral("【】 "));  // nothing picked in the new rows
+        filtered->setFocus();
+        filtered->selectRow(1);
+        QTRY_COMPARE(name->text(), QStringLiteral("【12】 ak-火麒麟"));
+        search->clear();  // the full table comes back with M4A1 selected
+        QVERIFY(full->selectionModel()->isRowSelected(2, {}));
+        QTRY_COMPARE(name->text(), QStringLiteral("【2】 M4A1"));
+        exportIsOf("M4A1", "PV-M4");
+
+        search->setText(QStringLiteral("a"));  // AK47, M4A1, ak-火麒麟
+        filtered->setFocus();
+        filtered->selectRow(1);
+        QTRY_COMPARE(name->text(), QStringLiteral("【2】 M4A1"));
+        QTest::keyClick(filtered, Qt::Key_End, Qt::ControlModifier);
+        QTRY_COMPARE(name->text(), QStringLiteral("【12】 ak-火麒麟"));
+        QCOMPARE(filtered->selectionModel()->selectedRows().size(), 1);
+        QVERIFY(filtered->selectionModel()->isRowSelected(2, {}));
+        QCOMPARE(filtered->currentIndex().row(), 2);
+        exportIsOf("ak-火麒麟", "PV-KL");
+        QTest::keyClick(filtered, Qt::Key_Home, Qt::ControlModifier);
+        QTRY_COMPARE(name->text(), QStringLiteral("【1】 AK47"));
+        QVERIFY(filtered->selectionModel()->isRowSelected(0, {}));
+        exportIsOf("AK47", "PV-AK");
+
+        // Another file: no weapon of the previous one stays in the boxes.
+        search->clear();
+        full->setFocus();
+        full->selectRow(2);
+        QTRY_COMPARE(name->text(), QStringLiteral("【2】 M4A1"));
+        folder.dir.write("QM318.LTA",
+                         gbk("(Weapon\n (WeaponName \"AWM\" )\n (WeaponIndex 7 )\n)\n"));
+        loadAndWait(window);
+        QTRY_COMPARE(name->text(), QStringLiteral("【】 "));
+        QCOMPARE(record->toPlainText(), QString());
+        QTRY_COMPARE(watcher.messages().size(), std::size_t(6));  // two per export
+        for (const QString& message : watcher.texts())
+            QVERIFY2(message.endsWith(QStringLiteral("成功")), qPrintable(message));
+    }
+
     void loadCommandNeedsTheDataFile() {
         ProgramFolder folder;
         MessageWatcher watcher;

@@ -47,6 +47,9 @@ QStringList column(const QTableView* table, int column) {
     return cells;
 }
 
+// Names on which a pattern that backtracks without end exhausts the engine.
+constexpr int kLongNames = 20;
+
 struct LoadedWindow {
     ProgramFolder folder;
     MessageWatcher watcher;
@@ -217,10 +220,11 @@ private slots:
         QVERIFY(toggle->isOn());
         QVERIFY(search->actions().size() == 1);  // the sign at the box's edge
 
+        // The rows come from a worker once its search is complete.
         search->setText(QStringLiteral("^ak"));  // ASCII letters in any case
-        QCOMPARE(column(filtered, 0), (texts({"AK47-黄金", "ak-火麒麟"})));
+        QTRY_COMPARE(column(filtered, 0), (texts({"AK47-黄金", "ak-火麒麟"})));
         search->setText(QStringLiteral("麒.$"));  // a Chinese character stays one character
-        QCOMPARE(column(filtered, 0), (texts({"ak-火麒麟"})));
+        QTRY_COMPARE(column(filtered, 0), (texts({"ak-火麒麟"})));
         const QColor normalBase = search->palette().color(QPalette::Base);
 
         search->setText(QStringLiteral("麒("));
@@ -229,13 +233,50 @@ private slots:
         QVERIFY(search->toolTip().contains(QStringLiteral("无效的正则表达式")));
 
         search->setText(QStringLiteral("\\d"));
-        QCOMPARE(column(filtered, 0), (texts({"AK47-黄金", "M4A1"})));
+        QTRY_COMPARE(column(filtered, 0), (texts({"AK47-黄金", "M4A1"})));
         QCOMPARE(search->palette().color(QPalette::Base), normalBase);
         QVERIFY(search->toolTip().isEmpty());
 
         toggle->setOn(false);  // plain text again: "\d" is found nowhere
         QCOMPARE(filtered->model()->rowCount(), 0);
         QVERIFY(search->actions().isEmpty());
+    }
+
+    // A pattern that backtracks without end on some cells runs on the worker: the window goes on
+    // at once, the next keystroke's pattern replaces it, and rows the engine could not decide are
+    // told in the search box instead of silently missing.
+    void aHostilePatternNeverHoldsUpTheWindowAndUndecidedRowsAreTold() {
+        LoadedWindow w;
+        std::string data;
+        for (int i = 1; i <= kLongNames; ++i) {
+            data += "(Weapon\n (WeaponName \"" + std::string(40, 'a') + "!\" )\n (WeaponIndex " +
+                    std::to_string(i) + " )\n)\n";
+        }
+        data += "(Weapon\n (WeaponName \"M4A1\" )\n (WeaponIndex 999 )\n)\n";
+        w.folder.dir.write("QM318.LTA", data);
+        loadAndWait(w.window);
+        auto* search = child<QLineEdit>(w.window, "编辑框搜索的武器名");
+        auto* filtered = child<QTableView>(w.window, "超级列表框武器名2");
+        auto* toggle = search->findChild<qm318::PatternSearchToggle*>();
+        toggle->setOn(true);
+        search->setText(QStringLiteral("^a"));
+        QTRY_COMPARE(filtered->model()->rowCount(), kLongNames);
+        const QColor normalBase = search->palette().color(QPalette::Base);
+
+        // Each long name costs the engine its whole budget: the keystroke returns at once and the
+        // table stays as it was until a complete result replaces it.
+        search->setText(QStringLiteral("^(a+)+$|^m4"));
+        QCOMPARE(filtered->model()->rowCount(), kLongNames);
+        search->setText(QStringLiteral("^(a+)+$|^M4A"));  // cancels the search in progress
+        QTRY_VERIFY_WITH_TIMEOUT(
+            search->toolTip().contains(QStringLiteral("有 %1 行无法判定").arg(kLongNames)), 60000);
+        QCOMPARE(column(filtered, 0), (texts({"M4A1"})));
+        QVERIFY(search->palette().color(QPalette::Base) != normalBase);
+
+        search->setText(QStringLiteral("^m4"));
+        QTRY_VERIFY(search->toolTip().isEmpty());
+        QCOMPARE(search->palette().color(QPalette::Base), normalBase);
+        QVERIFY(w.watcher.messages().empty());
     }
 
     void exportsTheSelectedWeaponsWithOneSummary() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -89,23 +90,40 @@ TEST(PatternSearch, PatternThatDoesNotCompileGivesTheReasonAndNoRows) {
     EXPECT_TRUE(none.rows.rows.empty());
 }
 
-// A pattern that backtracks exponentially gives up on the long run of a's (row 6) instead of
-// running for ages, and that row does not match; on the short names it works as usual.
-TEST(PatternSearch, RowsOnWhichAHostilePatternGivesUpDoNotMatch) {
+// A pattern that backtracks exponentially exhausts the engine on the long run of a's (row 6): that
+// row is counted as undecided, never silently taken for a miss, and the other rows are searched as
+// usual.
+TEST(PatternSearch, RowsOnWhichAHostilePatternGivesUpAreCountedAsUndecided) {
     const WeaponTablePtr table = sampleTable();
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "^(a+)+$"), (std::vector<std::uint32_t>{}));
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "^(a|aa)+$"), (std::vector<std::uint32_t>{}));
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "^(a+)+!$"), (std::vector<std::uint32_t>{6}))
-        << "found at once where it matches";
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "!$"), (std::vector<std::uint32_t>{6}));
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "^(a+)+b|!$"), (std::vector<std::uint32_t>{}))
-        << "the first branch gives up before the second one is tried";
-    EXPECT_EQ(rowsOf(table, SearchType::Name, "^(a+)+b|^ak"), (std::vector<std::uint32_t>{1, 2, 4}))
-        << "on the short names the same pattern works as usual";
+    struct Case {
+        std::string pattern;
+        std::vector<std::uint32_t> rows;
+        std::size_t undecided;
+    };
+    const std::vector<Case> cases = {
+        {"^(a+)+$", {}, 1},
+        {"^(a|aa)+$", {}, 1},
+        {"^(a+)+!$", {6}, 0},  // found at once where it matches
+        {"!$", {6}, 0},
+        {"^(a+)+b|!$", {}, 1},  // the first branch gives up before the second one is tried
+        {"^(a+)+b|^ak", {1, 2, 4}, 1},
+    };
+    for (const Case& c : cases) {
+        const PatternSearchResult result = filterRowsByPattern(table, SearchType::Name, c.pattern);
+        EXPECT_EQ(result.rows.rows, c.rows) << c.pattern;
+        EXPECT_EQ(result.undecided, c.undecided) << c.pattern;
+        EXPECT_FALSE(result.cancelled);
+    }
+}
 
-    // PatternMatcher, with the much larger budget of a whole run, gives up on that cell too.
-    PatternMatcher matcher;
-    EXPECT_FALSE(matcher.execute("^(a+)+$", table->cell(6, kColumnName), false, false));
+TEST(PatternSearch, StopsWhenCancelledAndSaysSo) {
+    const WeaponTablePtr table = sampleTable();
+    std::atomic<bool> cancel{true};
+    const PatternSearchResult result = filterRowsByPattern(table, SearchType::Name, "a", &cancel);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.rows.rows.empty());
+    cancel = false;
+    EXPECT_FALSE(filterRowsByPattern(table, SearchType::Name, "a", &cancel).cancelled);
 }
 
 // The search must find exactly what PatternMatcher finds in each cell, over generated names and
@@ -116,8 +134,22 @@ TEST(PatternSearch, AgreesWithPatternMatcherOnEveryCell) {
     const WeaponTablePtr table =
         buildWeaponTable(generateSampleLta(options) + record("7", "\x81\x30\xff\x80 x", "1"));
     const std::vector<std::string> patterns = {
-        "ak47",  "^m4",    "\\d{3}$",  "-s$", "pv-(awm|svd)", "[\xba\xda\xbd\xf0]\xc1\xfa",
-        ".{6,}", "^\\w+$", "\xbb\xc6", "x$",  "\\x{20ac}",
+        "ak47",
+        "^m4",
+        "\\d{3}$",
+        "-s$",
+        "pv-(awm|svd)",
+        "[\xba\xda\xbd\xf0]\xc1\xfa",
+        ".{6,}",
+        "^\\w+$",
+        "\xbb\xc6",
+        "x$",
+        "\\x{20ac}",
+        // Ordinary patterns that backtrack a lot on every cell: a small budget per cell used to
+        // drop many of the rows they match.
+        "^(?:.*[A-Z]){4}",
+        "^(.*)(.*)(.*)(.*)(.*)-",
+        "(.*)\\\\(.*)\\\\(.*)\\\\(.*)",
     };
     for (const SearchType type :
          {SearchType::Name, SearchType::Index, SearchType::Class, SearchType::PvModel}) {
@@ -129,7 +161,9 @@ TEST(PatternSearch, AgreesWithPatternMatcherOnEveryCell) {
                                             false, false));
                 if (matcher.matchCount() > 0) expected.push_back(row);
             }
-            EXPECT_EQ(rowsOf(table, type, pattern), expected) << int(type) << " " << pattern;
+            const PatternSearchResult result = filterRowsByPattern(table, type, pattern);
+            EXPECT_EQ(result.rows.rows, expected) << int(type) << " " << pattern;
+            EXPECT_EQ(result.undecided, 0u) << int(type) << " " << pattern;
         }
     }
 }

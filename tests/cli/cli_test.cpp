@@ -403,12 +403,29 @@ TEST(Cli, SortAndRegularExpressionSearch) {
         {"search \"^M4A1-..$\" --regex", {"M4A1-黑龙"}},  // two Chinese characters, two dots
         {"search \"^(10|4)$\" --regex --by index --sort 1", {"M4A1", "M4A1-黑龙"}},
         {"search \"^m4a1\" --sort WeaponName", {}},  // without --regex "^" is a character
+        // Backtracks over every split of the name before the "-": still found.
+        {"search \"^(.*)(.*)(.*)(.*)(.*)-\" --regex", {"M4A1-黑龙"}},
     };
     for (const auto& [arguments, names] : cases) {
         const CliRun run = runCli(dir, arguments);
         EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
         EXPECT_EQ(namesOf(run.out), names) << arguments;
     }
+}
+
+// A cell on which the engine gives up leaves the result undecided: the rows found are printed,
+// and one line on stderr and exit status 2 say that rows may be missing.
+TEST(Cli, RegularExpressionSearchThatCannotDecideEveryRowSaysSo) {
+    TempDir dir;
+    dir.write("QM318.LTA",
+              "(Weapon\n (WeaponIndex 1 )\n (WeaponName \"M4A1\" )\n"
+              "(Weapon\n (WeaponIndex 2 )\n (WeaponName \"" +
+                  std::string(40, 'a') + "!\" )\n");
+    const CliRun run = runCli(dir, "search \"^(a+)+$|^m4\" --regex");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(namesOf(run.out), std::vector<std::string>{"M4A1"});
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+    EXPECT_NE(run.err.find("decide 1 row"), std::string::npos) << run.err;
 }
 
 TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
@@ -483,6 +500,7 @@ TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
         {"search \"AK(\" --regex", {"AK(", "does not compile", "missing closing parenthesis"}},
         {"export 5 --rez nowhere --out out", {"--rez nowhere", "no such folder"}},
         {"export 5 --rez rez --out file.txt/sub", {"--out file.txt/sub", "cannot make"}},
+        {"export 5 --rez rez --out made missing.lta", {"missing.lta", "no such file"}},
         {"export 5 --out out", {"--rez", "missing"}},
         {"export 5 --rez rez", {"--out", "missing"}},
         {"export 5 --search AK --rez rez --out out", {"--search AK", "needs --all"}},
@@ -514,6 +532,22 @@ TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
         EXPECT_EQ(lineCount(run.err), 1u) << c.arguments << ": " << run.err;
         for (const std::string& word : c.words)
             EXPECT_NE(run.err.find(word), std::string::npos) << c.arguments << ": " << run.err;
+    }
+    // A data file that cannot be read leaves no export folder behind.
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "made"));
+}
+
+// A path that begins with "/" is a file, not an option, on every platform (on Windows it is
+// taken from the root of the current drive).
+TEST(Cli, AFileGivenFromTheRootIsAFileNotAnOption) {
+    TempDir dir;
+    writeSortFixture(dir);
+    const std::filesystem::path file = dir.path() / "QM318.LTA";
+    const std::string fromRoot = file.relative_path().generic_string();
+    for (const std::string& arguments : {"table /" + fromRoot, "search m4 /" + fromRoot}) {
+        const CliRun run = runCli(dir, arguments);
+        EXPECT_EQ(run.status, 0) << arguments << ": " << run.err;
+        EXPECT_FALSE(run.out.empty()) << arguments;
     }
 }
 

@@ -26,7 +26,6 @@ void PatternSearchWorker::start(WeaponTablePtr table, SearchType type, std::stri
         next_ = Request{std::move(table), type, std::move(patternGbk), generation};
         stale_ = true;  // the search in progress, if any, stops between two rows
     }
-    pending_ = 1;
     wake_.notify_one();
 }
 
@@ -37,7 +36,6 @@ void PatternSearchWorker::cancel() {
         next_.reset();
         stale_ = true;
     }
-    pending_ = 0;
 }
 
 void PatternSearchWorker::run() {
@@ -57,7 +55,6 @@ void PatternSearchWorker::run() {
         tasks_->post([this, generation = request.generation, result = std::move(result)]() mutable {
             // A result that a newer search or a cancel overtook on its way is dropped.
             if (generation != generation_) return;
-            pending_ = 0;
             found_(std::move(result));
         });
     }

@@ -31,8 +31,6 @@ public:
     void start(WeaponTablePtr table, SearchType type, std::string patternGbk);
     // The search in progress, if any, gives no result.
     void cancel();
-    // Whether a search was started whose result has not reached the window yet.
-    bool busy() const { return pending_ > 0; }
 
 private:
     struct Request {
@@ -52,7 +50,6 @@ private:
     // Bumped by every start and cancel; a search whose generation is no longer the newest stops.
     std::atomic<unsigned> generation_{0};
     std::atomic<bool> stale_{false};
-    int pending_ = 0;  // GUI thread only
     std::thread thread_;
 };
 

@@ -13,7 +13,16 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// The cell without the ASCII blanks around it: the data file writes some numbers with a blank
+// after them ("10 "), and they must still sort as numbers.
+std::string_view withoutBlanks(std::string_view cell) {
+    const std::size_t first = cell.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return cell.substr(first, cell.find_last_not_of(" \t") - first + 1);
+}
+
 bool isInteger(std::string_view cell) {
+    cell = withoutBlanks(cell);
     if (cell.starts_with('-')) cell.remove_prefix(1);
     return !cell.empty() && std::all_of(cell.begin(), cell.end(), isDigit);
 }
@@ -40,6 +49,8 @@ bool isNegative(std::string_view integer) {
 
 // Compared as numbers of any length: a longer magnitude is the larger one, digits decide the rest.
 int compareIntegers(std::string_view a, std::string_view b) {
+    a = withoutBlanks(a);
+    b = withoutBlanks(b);
     const bool negativeA = isNegative(a);
     if (negativeA != isNegative(b)) return negativeA ? -1 : 1;
     const std::string_view ma = magnitudeOf(a);
@@ -54,6 +65,7 @@ int compareIntegers(std::string_view a, std::string_view b) {
 constexpr std::size_t kSummaryDigits = 18;
 
 std::uint64_t integerSummary(std::string_view cell) {
+    cell = withoutBlanks(cell);
     constexpr std::uint64_t kZero = std::uint64_t(1) << 63;
     const std::string_view magnitude = magnitudeOf(cell);
     const bool negative = isNegative(cell);
@@ -131,7 +143,7 @@ private:
                              : std::uint8_t(entry.kind);
             if (entry.kind != CellKind::Integer) continue;
             entry.summary = integerSummary(cell(entry));
-            entry.exact = magnitudeOf(cell(entry)).size() <= kSummaryDigits;
+            entry.exact = magnitudeOf(withoutBlanks(cell(entry))).size() <= kSummaryDigits;
         }
         const std::size_t from = sharedTextPrefix();
         for (SortEntry& entry : entries_) {

@@ -17,8 +17,9 @@ struct SortKey {
     bool descending = false;
 };
 
-// The order of two cells (GBK) ascending: <0, 0, >0. Integers ("-"? digits only) first, by value
-// (any length, no overflow); then other non-empty cells by their bytes; empty cells last.
+// The order of two cells (GBK) ascending: <0, 0, >0. Integers ("-"? digits only, once ASCII
+// blanks around them are set aside) first, by value (any length, no overflow); then other
+// non-empty cells by their bytes; empty cells last.
 int compareCells(std::string_view a, std::string_view b);
 
 // Sorts row numbers of `table` stably by the key; descending reverses the order but keeps empty

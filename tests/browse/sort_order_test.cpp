@@ -37,7 +37,14 @@ TEST(SortOrder, CompareCellsOrdersIntegersThenTextThenEmpty) {
         {"-3", "-", -1},               // "-" alone is text
         {"1a", "2", 1},                // digits and more is text
         {"+1", "1", 1},                // so is a "+" sign
-        {" 1", "1", 1},                // and a blank
+        {" 1", "1", 0},                // blanks around a number are set aside
+        {"12217", "1222 ", 1},         // as the data file writes some indices
+        {"10 ", "9", 1},
+        {"-1 ", "0", -1},
+        {"\t7\t", "8", -1},
+        {" ", "a", -1},                // blanks alone are text
+        {"9", " ", -1},
+        {"1 2", "2", 1},               // a blank inside is text
         {"B", "a", -1},                // text by its bytes
         {"AK47", "AK47-S", -1},        // a prefix first
         {"Z", "\xb0\xcb", -1},         // ASCII before GBK; 八
@@ -136,6 +143,10 @@ TEST(SortOrder, SortRowsFollowsCompareCellsOnEveryColumn) {
                                               "12345678901234567890",
                                               "00000000000000000000000001",
                                               "1",
+                                              "1 ",
+                                              " 12 ",
+                                              "-3 ",
+                                              " ",
                                               "-0",
                                               "0",
                                               "abcdefgh",

@@ -230,12 +230,8 @@ private slots:
     }
 
     void exportsTheSelectedWeaponThroughTheFolderDialog() {
-        ProgramFolder folder;
-        MessageWatcher watcher;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        loadAndWait(window);
+        LoadedWindow w;
+        auto& [folder, watcher, window] = w;
         auto* exportButton = child<QPushButton>(window, "按钮导出数据");
 
         exportButton->click();  // nothing selected yet
@@ -293,21 +289,16 @@ private slots:
     // What the boxes show, what is highlighted and what is exported stay one weapon: after a
     // search is cleared, after Ctrl+End and Ctrl+Home, and after another file is loaded.
     void theBoxesHighlightAndExportAreAlwaysOneWeapon() {
-        ProgramFolder folder;
-        folder.dir.write("QM318.LTA",
-                         gbk("(Weapon\n (WeaponName \"AK47\" )\n (WeaponIndex 1 )\n"
-                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-AK\" )\n)\n"
-                             "(Weapon\n (WeaponName \"M4A1\" )\n (WeaponIndex 2 )\n"
-                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-M4\" )\n)\n"
-                             "(Weapon\n (WeaponName \"ak-火麒麟\" )\n (WeaponIndex 12 )\n"
-                             " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-KL\" )\n)\n"));
+        LoadedWindow w(
+            gbk("(Weapon\n (WeaponName \"AK47\" )\n (WeaponIndex 1 )\n"
+                " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-AK\" )\n)\n"
+                "(Weapon\n (WeaponName \"M4A1\" )\n (WeaponIndex 2 )\n"
+                " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-M4\" )\n)\n"
+                "(Weapon\n (WeaponName \"ak-火麒麟\" )\n (WeaponIndex 12 )\n"
+                " (PViewModelFileName \"Models\\PLAYERVIEW\\PV-KL\" )\n)\n"));
+        auto& [folder, watcher, window] = w;
         for (const char* model : {"pv-ak", "pv-m4", "pv-kl"})
             folder.dir.write(std::string("rez/models/playerview/") + model + ".ltb", model);
-        MessageWatcher watcher;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        loadAndWait(window);
         auto* full = child<QTableView>(window, "超级列表框武器名1");
         auto* filtered = child<QTableView>(window, "超级列表框武器名2");
         auto* search = child<QLineEdit>(window, "编辑框搜索的武器名");

@@ -50,18 +50,6 @@ QStringList column(const QTableView* table, int column) {
 // Names on which a pattern that backtracks without end exhausts the engine.
 constexpr int kLongNames = 20;
 
-struct LoadedWindow {
-    ProgramFolder folder;
-    MessageWatcher watcher;
-    MainWindow window{folder.dir.path()};
-    LoadedWindow() {
-        if (!window.startUp()) qFatal("the window did not start");
-        window.show();
-        if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was not shown");
-        loadAndWait(window);
-    }
-};
-
 }  // namespace
 
 class TableActionsTest : public QObject {
@@ -76,15 +64,9 @@ private slots:
     }
 
     void severalRowsAreSelectedAndTheFocusedOneDrivesTheDetail() {
-        ProgramFolder folder;
-        MessageWatcher watcher;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        loadAndWait(window);
-        auto* full = child<QTableView>(window, "超级列表框武器名1");
-        auto* name = child<QLineEdit>(window, "编辑框武器名");
+        LoadedWindow w;
+        auto* full = child<QTableView>(w.window, "超级列表框武器名1");
+        auto* name = child<QLineEdit>(w.window, "编辑框武器名");
 
         clickRow(full, 1);
         QTRY_COMPARE(name->text(), QStringLiteral("【1】 AK47-黄金"));
@@ -98,17 +80,12 @@ private slots:
         clickRow(full, 2);  // a plain click selects that row alone, as before
         QCOMPARE(full->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(name->text(), QStringLiteral("【2】 M4A1"));
-        QVERIFY(watcher.messages().empty());
+        QVERIFY(w.watcher.messages().empty());
     }
 
     void ctrlCCopiesTheSelectedRowsForASpreadsheet() {
-        ProgramFolder folder;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        loadAndWait(window);
-        auto* full = child<QTableView>(window, "超级列表框武器名1");
+        LoadedWindow w;
+        auto* full = child<QTableView>(w.window, "超级列表框武器名1");
         full->setFocus();
         clickRow(full, 3);
         clickRow(full, 1, Qt::ControlModifier);
@@ -127,12 +104,8 @@ private slots:
     }
 
     void theFolderDialogStartsWhereTheLastExportWent() {
-        ProgramFolder folder;
-        MessageWatcher watcher;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        loadAndWait(window);
+        LoadedWindow w;
+        auto& [folder, watcher, window] = w;
         auto* full = child<QTableView>(window, "超级列表框武器名1");
         full->setFocus();
         full->selectRow(3);
@@ -246,15 +219,13 @@ private slots:
     // at once, the next keystroke's pattern replaces it, and rows the engine could not decide are
     // told in the search box instead of silently missing.
     void aHostilePatternNeverHoldsUpTheWindowAndUndecidedRowsAreTold() {
-        LoadedWindow w;
         std::string data;
         for (int i = 1; i <= kLongNames; ++i) {
             data += "(Weapon\n (WeaponName \"" + std::string(40, 'a') + "!\" )\n (WeaponIndex " +
                     std::to_string(i) + " )\n)\n";
         }
         data += "(Weapon\n (WeaponName \"M4A1\" )\n (WeaponIndex 999 )\n)\n";
-        w.folder.dir.write("QM318.LTA", data);
-        loadAndWait(w.window);
+        LoadedWindow w(data);
         auto* search = child<QLineEdit>(w.window, "编辑框搜索的武器名");
         auto* filtered = child<QTableView>(w.window, "超级列表框武器名2");
         auto* toggle = search->findChild<qm318::PatternSearchToggle*>();
@@ -311,18 +282,13 @@ private slots:
     }
 
     void cancellingStopsAfterTheWeaponInProgress() {
-        ProgramFolder folder;
         std::string data;
         for (int i = 1; i <= 400; ++i) {
             data += "(Weapon\n (WeaponName \"W" + std::to_string(i) + "\" )\n (WeaponIndex " +
                     std::to_string(i) + " )\n)\n";
         }
-        folder.dir.write("QM318.LTA", data);
-        MessageWatcher watcher;
-        MainWindow window(folder.dir.path());
-        QVERIFY(window.startUp());
-        window.show();
-        loadAndWait(window);
+        LoadedWindow w(data);
+        auto& [folder, watcher, window] = w;
         child<QCheckBox>(window, "选择框_导出_PV_模型和贴图")
             ->setChecked(false);  // record texts only
         const std::filesystem::path out = folder.dir.path() / "many";

@@ -125,6 +125,21 @@ inline void loadAndWait(MainWindow& window) {
     QVERIFY(finished.wait(10000));
 }
 
+// A window as the program starts it, shown and with its data file loaded: the folder's own data
+// file, or the one given (bytes as written).
+struct LoadedWindow {
+    ProgramFolder folder;
+    MessageWatcher watcher;
+    MainWindow window{folder.dir.path()};
+    explicit LoadedWindow(const std::string& data = {}) {
+        if (!data.empty()) folder.dir.write("QM318.LTA", data);
+        if (!window.startUp()) qFatal("the window did not start");
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window)) qFatal("the window was not shown");
+        loadAndWait(window);
+    }
+};
+
 inline QString cell(const QTableView* table, int row, int column) {
     return table->model()->index(row, column).data().toString();
 }

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTableView>
 
 #include <chrono>
@@ -171,7 +173,7 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
                  .exportShown = [this] { exportManyWeapons(false); }});
     connect(table, &QTableView::doubleClicked, this,
             [this, table](const QModelIndex& index) { openAssetsDialog(table, index.row()); });
-    selectWhereCtrlHomeAndEndGo(*table);
+    installTableKeys(*table, [this, table](int viewRow) { openAssetsDialog(table, viewRow); });
     place(table, name, 0, 0, 0, 0);
     return table;
 }
@@ -265,11 +267,35 @@ void MainWindow::createControls() {
     searchType_->setCurrentIndex(0);
     place(searchType_, "组合框_搜索类型", 407, 55, 120, 20);
 
+    setTabOrderAsRead();
+
     connect(loadButton_, &QPushButton::clicked, this, &MainWindow::loadData);
     connect(saveButton_, &QPushButton::clicked, this, &MainWindow::saveRezPath);
     connect(exportButton_, &QPushButton::clicked, this, &MainWindow::exportSelected);
     connect(searchBox_, &QLineEdit::textChanged, this, &MainWindow::runSearch);
     connect(searchType_, &QComboBox::activated, this, &MainWindow::runSearch);
+}
+
+// Tab and Shift+Tab go through every control the way a reader's eye does: the top row from left to
+// right, then the search row, the table shown, the record box. The record box is there to read
+// and copy: Tab moves on from it instead of typing a TAB into the record an export writes.
+void MainWindow::setTabOrderAsRead() {
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    recordBox_->setTabChangesFocus(true);
+    fullTable_->setTabKeyNavigation(false);  // Tab leaves the table instead of going cell by cell
+    filteredTable_->setTabKeyNavigation(false);
+    std::vector<QWidget*> order = {nameBox_,      loadButton_, rezPathBox_, saveButton_,
+                                   exportButton_, searchBox_,  searchType_};
+    for (const ExportKind kind : kExportKinds) {  // the check boxes from left to right
+        for (const auto& [box, boxKind] : exportBoxes_) {
+            if (boxKind == kind) order.push_back(box);
+        }
+    }
+    order.insert(order.end(), {fullTable_, filteredTable_, recordBox_});
+    for (QWidget* control : order)
+        control->setFocusPolicy(Qt::StrongFocus);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 bool MainWindow::startUp() {

@@ -68,6 +68,7 @@ protected:
 
 private:
     void createControls();
+    void setTabOrderAsRead();
     QTableView* createTable(const char* name, int tag, WeaponTableModel* model);
     void place(QWidget* widget, const char* name, int left, int top, int width, int height);
     void applyLayout();

@@ -9,19 +9,25 @@
 namespace qm318 {
 namespace {
 
-class CtrlHomeEndSelects : public QObject {
+class TableKeys : public QObject {
 public:
-    using QObject::QObject;
+    TableKeys(QTableView* table, std::function<void(int)> openRow)
+        : QObject(table), openRow_(std::move(openRow)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        auto* view = static_cast<QTableView*>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (view->currentIndex().isValid()) openRow_(view->currentIndex().row());
+            return true;
+        }
         if ((key->key() != Qt::Key_Home && key->key() != Qt::Key_End) ||
             key->modifiers() != Qt::ControlModifier) {
             return false;
         }
-        auto* view = static_cast<QTableView*>(watched);
         const int rows = view->model()->rowCount();
         if (rows > 0) {
             const int column = std::max(view->currentIndex().column(), 0);
@@ -35,12 +41,15 @@ protected:
         }
         return true;
     }
+
+private:
+    std::function<void(int)> openRow_;
 };
 
 }  // namespace
 
-void selectWhereCtrlHomeAndEndGo(QTableView& table) {
-    table.installEventFilter(new CtrlHomeEndSelects(&table));
+void installTableKeys(QTableView& table, std::function<void(int viewRow)> openRow) {
+    table.installEventFilter(new TableKeys(&table, std::move(openRow)));
 }
 
 }  // namespace qm318

@@ -6,14 +6,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTableView>
 #include <QTest>
 #include <QTextLayout>
 
+#include "app/assets_dialog.h"
 #include "app/main_window.h"
 #include "support/temp_dir.h"
 
@@ -244,6 +248,52 @@ private slots:
             ++checked;
         }
         QCOMPARE(checked, 14);  // 3 buttons, 5 labels, 5 check boxes, the combo box
+    }
+
+    // Tab goes through every control in reading order, Shift+Tab back; Tab leaves the record box
+    // without typing into it; Enter on a table row opens its assets.
+    void theKeyboardReachesEveryControlInReadingOrder() {
+        ProgramFolder folder;
+        MainWindow window(folder.dir.path());
+        startAndFrame(window);
+        QSignalSpy loaded(&window, &MainWindow::loadFinished);
+        static_cast<QPushButton*>(control(window, "按钮载入LTA"))->click();
+        QVERIFY(loaded.wait(10000));
+        window.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(window.isActiveWindow(), 5000);
+
+        QStringList reading;
+        for (const char* name :
+             {"编辑框武器名", "按钮载入LTA", "编辑框_REZ解包路径", "按钮保存REZ路径",
+              "按钮导出数据", "编辑框搜索的武器名", "组合框_搜索类型", "选择框_导出_PV_模型和贴图",
+              "选择框_导出_单_模型和贴图", "选择框_导出_PV_RS", "选择框_导出_单_RS",
+              "选择框_导出_武器参数文本", "超级列表框武器名1", "编辑框临时1"})
+            reading << QString::fromUtf8(name);
+        control(window, "编辑框武器名")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), control(window, "编辑框武器名"));
+        auto* record = static_cast<QPlainTextEdit*>(control(window, "编辑框临时1"));
+        const QString recordText = record->toPlainText();
+        QStringList visited;
+        for (int i = 0; i < reading.size(); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(visited, reading);
+        QCOMPARE(QApplication::focusWidget(), control(window, "编辑框武器名"));  // round again
+        QCOMPARE(record->toPlainText(), recordText);
+        QStringList back;
+        for (int i = 0; i < reading.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            back.prepend(QApplication::focusWidget()->objectName());
+        }
+        QCOMPARE(back, reading);
+
+        auto* table = static_cast<QTableView*>(control(window, "超级列表框武器名1"));
+        table->setFocus();
+        table->selectRow(1);
+        QTest::keyClick(table, Qt::Key_Return);
+        QTRY_VERIFY(window.findChild<qm318::AssetsDialog*>() != nullptr);
+        window.findChild<qm318::AssetsDialog*>()->close();
     }
 };
 

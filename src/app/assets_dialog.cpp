@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -149,7 +151,11 @@ public:
 
 private:
     void run(std::optional<std::filesystem::path> root, std::vector<AssetFile> files) {
-        // A REZ path that maps to nothing finds nothing.
+        // A REZ path that maps to nothing finds nothing, and the window says why.
+        std::error_code error;
+        if (!root || !std::filesystem::is_directory(*root, error)) {
+            tasks_->post([dialog = dialog_] { dialog->showRezMissing(); });
+        }
         RezIndex index(root.value_or(std::filesystem::path()), RezIndex::Listing::OnDemand);
         std::vector<AssetStatus> statuses = checkAssets(std::move(files), index);
         std::vector<std::pair<std::size_t, std::filesystem::path>> thumbnails;
@@ -248,6 +254,14 @@ AssetsDialog::AssetsDialog(std::string weaponIndex, std::string weaponName,
     table_->setColumnWidth(kValue, 330);
     table_->setColumnWidth(kStatus, 70);
 
+    rezNotice_ = new QLabel(this);
+    rezNotice_->setObjectName(QStringLiteral("REZ提示"));
+    rezNotice_->setStyleSheet(QStringLiteral("color: rgb(156, 0, 6); font-weight: bold;"));
+    rezNotice_->setWordWrap(true);
+    rezNotice_->hide();
+    rezPath_ = fromGbk(rezRoot);
+    if (rezPath_.endsWith(QLatin1Char('\\'))) rezPath_.chop(1);
+
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("预览"));
     preview_->setAlignment(Qt::AlignCenter);
@@ -266,9 +280,12 @@ AssetsDialog::AssetsDialog(std::string weaponIndex, std::string weaponName,
     side->addWidget(previewCaption_);
     side->addWidget(previewArea, 1);
     side->addWidget(folderButton_);
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(table_, 3);
-    layout->addLayout(side, 2);
+    auto* columns = new QHBoxLayout;
+    columns->addWidget(table_, 3);
+    columns->addLayout(side, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(rezNotice_);
+    layout->addLayout(columns, 1);
 
     for (AssetFile& file : files) {
         if (!file.optional) rows_.push_back({file, std::nullopt, false, false});
@@ -328,11 +345,33 @@ void AssetsDialog::showStatuses(std::vector<AssetStatus> statuses) {
     }
     statusesShown_ = true;
     fillTable();
+    fitColumnsToContents();
     previewCaption_->setText(QStringLiteral("%1 个文件：找到 %2，缺失 %3。点击贴图查看大图")
                                  .arg(rows_.size())
                                  .arg(found)
                                  .arg(rows_.size() - found));
     emit statusesArrived();
+}
+
+void AssetsDialog::showRezMissing() {
+    rezNotice_->setText(
+        QStringLiteral("REZ 文件夹不存在：%1（请检查主窗口的 REZ 解包路径）").arg(rezPath_));
+    rezNotice_->show();
+}
+
+// The columns as wide as what they hold, so that no path or column title is cut; the dialog grows
+// to show them, as far as its screen allows.
+void AssetsDialog::fitColumnsToContents() {
+    for (const int column : {int(kColumn), int(kValue), int(kStatus), int(kFoundPath)})
+        table_->resizeColumnToContents(column);
+    int wanted = table_->verticalScrollBar()->sizeHint().width() + 2 * table_->frameWidth();
+    for (int column = 0; column < kTableColumns; ++column)
+        wanted += table_->columnWidth(column);
+    const int missing = wanted - table_->viewport()->width();
+    if (missing <= 0) return;
+    const QScreen* screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - frameGeometry().width() : 0;
+    resize(width() + std::clamp(missing, 0, std::max(room, 0)), height());
 }
 
 void AssetsDialog::showThumbnail(std::size_t row, QImage thumbnail, QString error) {
@@ -375,10 +414,30 @@ void AssetsDialog::selectionChanged() {
     const std::size_t row = selected.isEmpty() ? SIZE_MAX : std::size_t(selected.front()->row());
     const bool found = row < rows_.size() && rows_[row].found.has_value();
     folderButton_->setEnabled(found);
-    if (!found || !isTexturePath(rows_[row].file.path)) return;
+    if (row >= rows_.size()) return;
+    // The view shows what is selected, never the texture selected before.
     previewRow_ = row;
-    previewCaption_->setText(fromGbk(rows_[row].file.value) + QStringLiteral("\n载入中…"));
-    worker_->requestPreview(row, rows_[row].found->path);
+    const Row& selectedRow = rows_[row];
+    const QString value = fromGbk(selectedRow.file.value);
+    if (found && isTexturePath(selectedRow.file.path)) {
+        previewCaption_->setText(value + QStringLiteral("\n载入中…"));
+        worker_->requestPreview(row, selectedRow.found->path);
+        return;
+    }
+    preview_->setPixmap({});
+    if (!selectedRow.checked) {
+        previewCaption_->setText(value + QStringLiteral("\n检查中…"));
+        preview_->setText({});
+    } else if (!found) {
+        previewCaption_->setText(value + QStringLiteral("\n缺失：REZ 里没有 ") + rezPath_ +
+                                 QLatin1Char('\\') + value);
+        preview_->setText(QStringLiteral("缺失"));
+    } else {
+        previewCaption_->setText(value + QStringLiteral("\n找到：") +
+                                 fromUtf8(selectedRow.found->spelled));
+        preview_->setText(QStringLiteral("不是贴图，没有预览"));
+    }
+    emit previewArrived();
 }
 
 void AssetsDialog::openFolder() {

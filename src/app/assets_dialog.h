@@ -58,6 +58,8 @@ private:
 
     void fillTable();
     void showStatuses(std::vector<AssetStatus> statuses);
+    void showRezMissing();
+    void fitColumnsToContents();
     void showThumbnail(std::size_t row, QImage thumbnail, QString error);
     void showPreview(std::size_t row, QImage picture, QString description);
     void selectionChanged();
@@ -69,6 +71,8 @@ private:
     std::function<bool(const QString&)> folderOpener_;
     GuiTaskQueue* tasks_ = nullptr;
     QTableWidget* table_ = nullptr;
+    QString rezPath_;  // as the window's REZ box gave it, for the messages
+    QLabel* rezNotice_ = nullptr;
     QLabel* preview_ = nullptr;
     QLabel* previewCaption_ = nullptr;
     QPushButton* folderButton_ = nullptr;

@@ -25,6 +25,13 @@ void MainWindow::openAssetsDialog(const QTableView* table, int viewRow) {
                          weaponAssetFiles(weapon.cells, weapons->recordText(std::size_t(row))),
                          rezRootOf(toGbk(rezPathBox_->text())), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Each new dialog a step down and to the right of the one opened before, so that none hides
+    // another exactly.
+    const QList<AssetsDialog*> open = findChildren<AssetsDialog*>(Qt::FindDirectChildrenOnly);
+    if (open.size() > 1) {
+        const AssetsDialog* last = open[open.size() - 2];
+        if (last != dialog && last->isVisible()) dialog->move(last->pos() + QPoint(32, 32));
+    }
     dialog->show();
 }
 

@@ -131,7 +131,14 @@ private slots:
             // A file listed as found is on disk where the list says, and a missing one is not.
             QCOMPARE(want.found.has_value(),
                      fs::is_regular_file(want.found ? want.found->path : fs::path()));
+            // No column title, value or path is cut.
+            for (const int column : {1, 2, 4}) {
+                QVERIFY2(list->columnWidth(column) >=
+                             list->fontMetrics().horizontalAdvance(cell(list, i, column)),
+                         qPrintable(cell(list, i, column)));
+            }
         }
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("REZ提示"))->isHidden());
 
         QTRY_VERIFY_WITH_TIMEOUT(dialog->thumbnailsDone(), 10000);
         int thumbnails = 0;
@@ -167,6 +174,23 @@ private slots:
         dialog->findChild<QPushButton*>(QStringLiteral("打开所在文件夹"))->click();
         QCOMPARE(fs::path(opened.toStdU16String()),
                  expected[std::size_t(firstTexture)].found->path.parent_path());
+
+        // A missing file after the texture: the view shows the missing file, not the texture.
+        const auto missing =
+            std::find_if(expected.begin(), expected.end(), [](const auto& s) { return !s.found; });
+        list->selectRow(int(missing - expected.begin()));
+        auto* caption = dialog->findChild<QLabel*>(QStringLiteral("预览说明"));
+        QVERIFY(caption->text().contains(QStringLiteral("缺失")));
+        QVERIFY(caption->text().contains(
+            QString::fromStdString(qm318::gbkToUtf8(missing->file.value))));
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("预览"))->pixmap().isNull());
+
+        // A second dialog opens beside the first, not on top of it.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+        const QList<AssetsDialog*> dialogs = window.findChildren<AssetsDialog*>();
+        QCOMPARE(dialogs.size(), 2);
+        QVERIFY(dialogs[1]->pos() != dialogs[0]->pos());
     }
 
     void theRowsContextMenuOpensItToo() {
@@ -224,6 +248,10 @@ private slots:
             auto* button = dialog.findChild<QPushButton*>(QStringLiteral("打开所在文件夹"));
             list->selectRow(2);
             QVERIFY(!button->isEnabled());  // nothing to open for a missing file
+            // A REZ folder that is not there is said at the top, not only by every file missing.
+            auto* notice = dialog.findChild<QLabel*>(QStringLiteral("REZ提示"));
+            QCOMPARE(notice->isVisible(), !rezThere);
+            if (!rezThere) QVERIFY(notice->text().contains(QStringLiteral("REZ 文件夹不存在")));
         }
     }
 };

@@ -478,6 +478,10 @@ private slots:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
         QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        // The folder dialog's dates, as Qt formats them for its list, whatever the system says.
+        const QDate date(2026, 12, 13);
+        QCOMPARE(QLocale().toString(date, QLocale::LongFormat),
+                 QStringLiteral("2026年12月13日星期日"));
     }
 };
 

@@ -4,7 +4,6 @@
 #include <numeric>
 #include <vector>
 
-#include "assets/rez_index.h"
 #include "assets/weapon_assets.h"
 #include "browse/pattern_search.h"
 #include "cli/progress_bar.h"
@@ -12,6 +11,7 @@
 #include "loader/table_stream.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
+#include "rez/rez_index.h"
 #include "text/encoding.h"
 #include "texture/dtx_reader.h"
 #include "texture/png_writer.h"

@@ -16,6 +16,7 @@
 
 #include "model/weapon_columns.h"
 #include "model/weapon_table.h"
+#include "rez/weapon_sources.h"
 
 namespace qm318 {
 
@@ -78,20 +79,10 @@ struct ExportPlan {
 };
 ExportPlan planExports(const std::vector<ExportKind>& ticked, const ExportSnapshot& snapshot);
 
-// One file an export job reads from the REZ tree.
-struct ExportSource {
-    std::size_t column;    // the cell it comes from
-    std::string path;      // GBK, joined to the REZ root as the job joins it
-    std::string copyName;  // the name of the copy; empty when the value names no file
-    bool main;             // the job succeeds only when this one is copied
-};
-// The files a job reads, in the order it copies them: the PV model's five variants (the plain
-// ".LTB" one the main file) and its skins; the single models and skins; a render style. The
-// parameter text reads none.
-std::vector<ExportSource> exportSources(ExportKind kind,
+// The files a job reads from the REZ tree (see rez/weapon_sources.h), in the order it copies
+// them: the PV model's five variants (the plain ".LTB" one the main file) and its skins; the
+// single models and skins; a render style. The parameter text reads none.
+std::vector<WeaponSource> exportSources(ExportKind kind,
                                         const std::array<std::string, kColumnCount>& cells);
-
-// The file name a path names: the part after its last "\", or the whole value when it has none.
-std::string fileNameOf(std::string_view path);
 
 }  // namespace qm318

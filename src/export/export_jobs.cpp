@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "export/export_names.h"
 #include "platform/file_system.h"
 #include "rez/rez_index.h"
 #include "text/encoding.h"
@@ -105,8 +106,8 @@ const char* singleSubfolderOf(std::size_t column) {
 }
 
 // The weapon's folder, relative to the export root.
-const std::string& weaponFolder(const ExportSnapshot& s) {
-    return s.cells[kColumnName];
+std::string weaponFolder(const ExportSnapshot& s) {
+    return exportNameOf(s.cells[kColumnName]);
 }
 
 // Copies the source's path below the REZ root into folder under its copy name; false when nothing
@@ -117,8 +118,9 @@ bool copyInto(ExportFiles& c, const WeaponSource& source, const std::string& fol
 }
 
 bool exportPvModel(const ExportSnapshot& s, ExportFiles& c) {
-    const std::string folder = weaponFolder(s) + "\\" + gbkName("PV-模型贴图");
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    const std::string folder = weapon + "\\" + gbkName("PV-模型贴图");
+    c.makeFolder(weapon);
     c.makeFolder(folder);
     bool plainModelCopied = false;
     for (const WeaponSource& source : pvModelSources(s.cells)) {
@@ -129,13 +131,14 @@ bool exportPvModel(const ExportSnapshot& s, ExportFiles& c) {
 }
 
 bool exportSingleModel(const ExportSnapshot& s, ExportFiles& c) {
-    const std::string singleFolder = weaponFolder(s) + "\\" + gbkName("单-模型贴图");
+    const std::string weapon = weaponFolder(s);
+    const std::string singleFolder = weapon + "\\" + gbkName("单-模型贴图");
     bool modelCopied = false;
     for (const WeaponSource& source : singleModelSources(s.cells)) {
         const char* subfolder = singleSubfolderOf(source.column);
         std::string folder = singleFolder;
         if (source.main) {
-            c.makeFolder(weaponFolder(s));
+            c.makeFolder(weapon);
             c.makeFolder(singleFolder);
         } else if (subfolder != nullptr) {
             folder.append("\\").append(gbkName(subfolder));
@@ -151,17 +154,19 @@ bool exportRenderStyle(const ExportSnapshot& s, ExportFiles& c, ExportKind kind,
                        const char* folderName) {
     const std::vector<WeaponSource> sources = exportSources(kind, s.cells);
     if (sources.empty()) return false;
-    const std::string folder = weaponFolder(s) + "\\" + gbkName(folderName);
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    const std::string folder = weapon + "\\" + gbkName(folderName);
+    c.makeFolder(weapon);
     c.makeFolder(folder);
     return copyInto(c, sources.front(), folder);
 }
 
 bool exportParameters(const ExportSnapshot& s, ExportFiles& c) {
     if (s.cells[kColumnIndex].empty()) return false;
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    c.makeFolder(weapon);
     const std::string file =
-        weaponFolder(s) + "\\" + s.cells[kColumnName] + gbkName("[QM参数].txt");
+        weapon + "\\" + exportNameOf(s.cells[kColumnName]) + gbkName("[QM参数].txt");
     return c.write(file, s.recordText);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The five export jobs: copying a weapon's model, texture and render-style files out of the REZ
-// tree into the export folder, and writing its record text.
+// tree into the weapon's folder below the export folder, and writing its record text there as
+// "NAME[QM参数].txt". The folder and file names made from the weapon's name are the same on every
+// platform and ones that Windows can use (see export_names.h).
 //
 // A job works on a snapshot taken when it starts, so a later click, selection or load never
 // changes a running job. Paths are Windows paths in GBK joined with "\"; the file layer maps them

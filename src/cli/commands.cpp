@@ -241,7 +241,13 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     }
     const std::size_t failed = summary.failures.size();
     out << "exported " << summary.weapons << " weapons: " << summary.weapons - failed
-        << " without a failure, " << failed << " with one\n";
+        << " without a failure, " << failed << " with one";
+    if (summary.renamed > 0) {
+        out << "; " << summary.renamed
+            << " of them share their name with another weapon exported, each went to a folder "
+               "\"NAME (INDEX)\"";
+    }
+    out << '\n';
     return failed == 0 ? 0 : kExitNotFound;
 }
 

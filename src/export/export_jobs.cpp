@@ -107,7 +107,7 @@ const char* singleSubfolderOf(std::size_t column) {
 
 // The weapon's folder, relative to the export root.
 std::string weaponFolder(const ExportSnapshot& s) {
-    return exportNameOf(s.cells[kColumnName]);
+    return s.folder.empty() ? exportNameOf(s.cells[kColumnName]) : s.folder;
 }
 
 // Copies the source's path below the REZ root into folder under its copy name; false when nothing

@@ -1,8 +1,9 @@
 #pragma once
 // The five export jobs: copying a weapon's model, texture and render-style files out of the REZ
 // tree into the weapon's folder below the export folder, and writing its record text there as
-// "NAME[QM参数].txt". The folder and file names made from the weapon's name are the same on every
-// platform and ones that Windows can use (see export_names.h).
+// "NAME[QM参数].txt" (in a folder of its own too, NAME is the weapon's name). The folder and file
+// names made from the weapon's name are the same on every platform and ones that Windows can use
+// (see export_names.h).
 //
 // A job works on a snapshot taken when it starts, so a later click, selection or load never
 // changes a running job. Paths are Windows paths in GBK joined with "\"; the file layer maps them
@@ -33,6 +34,10 @@ struct ExportSnapshot {
     std::string rezRoot;                          // ends in "\"
     std::string exportRoot;                       // ends in "\"
     std::string recordText;                       // GBK, written by the parameter text export
+    // The weapon's folder below the export root (GBK). Empty: the weapon's name made a path of
+    // the export tree (exportNameOf), as the export of this weapon alone names it; an export of
+    // many weapons gives weapons of one name folders of their own (see bulk_export.h).
+    std::string folder;
 };
 
 ExportSnapshot snapshotOf(const WeaponTable& table, std::size_t row, std::string rezRoot,

@@ -1,6 +1,10 @@
 #include "export/export_names.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 #include "platform/windows_path.h"
+#include "text/encoding.h"
 #include "text/gbk_text.h"
 
 namespace qm318 {
@@ -59,6 +63,28 @@ void finishName(std::string& out, std::size_t start) {
     }
 }
 
+// A letter of one of GBK's cased alphabets in its small form, as Windows folds names (the ASCII
+// letters fold so on Linux too). GBK has no other letter in both cases.
+char16_t foldCase(char16_t c) {
+    const auto in = [c](char16_t first, char16_t last) { return c >= first && c <= last; };
+    if (in(u'A', u'Z')) return char16_t(c + 0x20);
+    if (in(0xff21, 0xff3a)) return char16_t(c + 0x20);                 // full-width A to Z
+    if (in(0x0391, 0x03a9) && c != 0x03a2) return char16_t(c + 0x20);  // Greek Alpha to Omega
+    if (in(0x0410, 0x042f)) return char16_t(c + 0x20);                 // Cyrillic A to Ya
+    if (c == 0x0401) return 0x0451;                                    // Cyrillic Io
+    if (in(0x2160, 0x216f)) return char16_t(c + 0x10);                 // Roman numerals
+    return c;
+}
+
+// The text whose export name is the folder of a renamed weapon: "NAME (INDEX)", and
+// "NAME (INDEX) (N)" for the N-th try.
+std::string renamedText(const NamedWeapon& weapon, std::size_t number) {
+    std::string text(weapon.name);
+    text.append(" (").append(weapon.index).append(")");
+    if (number > 1) text.append(" (").append(std::to_string(number)).append(")");
+    return text;
+}
+
 }  // namespace
 
 std::string exportNameOf(std::string_view gbkName) {
@@ -85,6 +111,46 @@ std::string exportNameOf(std::string_view gbkName) {
     }
     finishName(out, nameStart);
     return out;
+}
+
+std::u16string exportNameKey(std::string_view gbkExportPath) {
+    std::u16string key;
+    for (const std::string& name : splitGbkNames(gbkExportPath)) {
+        if (!key.empty()) key += u'\\';
+        for (const char16_t unit : toUtf16(name))
+            key += foldCase(unit);
+    }
+    return key;
+}
+
+std::vector<WeaponFolder> weaponFolderNames(std::span<const NamedWeapon> weapons) {
+    std::vector<WeaponFolder> folders;
+    folders.reserve(weapons.size());
+    std::vector<std::u16string> keys;
+    keys.reserve(weapons.size());
+    std::unordered_map<std::u16string, std::size_t> weaponsByKey;
+    for (const NamedWeapon& weapon : weapons) {
+        folders.push_back({exportNameOf(weapon.name), false});
+        keys.push_back(exportNameKey(folders.back().path));
+        ++weaponsByKey[keys.back()];
+    }
+    // The names of their own are taken first, so that no renamed weapon takes the folder that a
+    // weapon's own name gives it.
+    std::unordered_set<std::u16string> taken;
+    for (std::size_t i = 0; i < weapons.size(); ++i) {
+        if (weaponsByKey[keys[i]] == 1) taken.insert(keys[i]);
+    }
+    for (std::size_t i = 0; i < weapons.size(); ++i) {
+        if (weaponsByKey[keys[i]] == 1) continue;
+        for (std::size_t number = 1;; ++number) {
+            std::string path = exportNameOf(renamedText(weapons[i], number));
+            if (taken.insert(exportNameKey(path)).second) {
+                folders[i] = {std::move(path), true};
+                break;
+            }
+        }
+    }
+    return folders;
 }
 
 }  // namespace qm318

@@ -19,6 +19,10 @@
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 
+#if !defined(_WIN32)
+#include <unicode/uchar.h>
+#endif
+
 namespace qm318 {
 namespace {
 
@@ -191,6 +195,98 @@ TEST(ExportNameOf, EveryShortNameBecomesAPathWindowsKeeps) {
         }
     }
     EXPECT_GT(names, 100000u);
+}
+
+TEST(ExportNameKey, TellsWhichNamesLeadToOneFolder) {
+    const auto same = [](const std::string& a, const std::string& b) {
+        return exportNameKey(exportNameOf(a)) == exportNameKey(exportNameOf(b));
+    };
+    EXPECT_TRUE(same("AK47", "ak47"));
+    EXPECT_TRUE(same(gbk("ＡＫ-Ω-Ж-Ⅹ"), gbk("ａｋ-ω-ж-ⅹ")));  // letters Windows folds too
+    EXPECT_TRUE(same("A/B", "a\\\\b\\"));
+    EXPECT_TRUE(same("A:", gbk("A：")));
+    EXPECT_TRUE(same("A.", gbk("A．")));
+    EXPECT_TRUE(same("\x81", "_"));
+    EXPECT_FALSE(same("AK", "AK47"));
+    EXPECT_FALSE(same("A B", "AB"));
+    EXPECT_FALSE(same("\x81\x7c", "\x81\x7d"));
+    EXPECT_FALSE(same("A\x81\x41", "A\x81\x61"));  // a second byte is no letter of its own
+}
+
+#if !defined(_WIN32)
+// Every letter of GBK whose other case (ICU's simple case mapping) GBK has too folds with it.
+TEST(ExportNameKey, FoldsEveryLetterGbkHasInBothCases) {
+    std::map<char16_t, std::string> gbkOf;  // every character of GBK that is one UTF-16 unit
+    for (int byte = 1; byte < 0x80; ++byte)
+        gbkOf[char16_t(byte)] = std::string(1, char(byte));
+    for (int lead = 0x81; lead <= 0xfe; ++lead) {
+        for (int trail = 0x40; trail <= 0xfe; ++trail) {
+            if (trail == 0x7f) continue;
+            const std::string character = {char(lead), char(trail)};
+            const std::u16string units = toUtf16(character);
+            if (units.size() == 1 && units[0] != 0xfffd) gbkOf.emplace(units[0], character);
+        }
+    }
+    std::size_t pairs = 0;
+    for (const auto& [unit, character] : gbkOf) {
+        for (const UChar32 other : {u_toupper(unit), u_tolower(unit)}) {
+            if (other == unit || other > 0xffff || !gbkOf.contains(char16_t(other))) continue;
+            ++pairs;
+            EXPECT_EQ(exportNameKey(character), exportNameKey(gbkOf.at(char16_t(other))))
+                << std::hex << int(unit) << " " << other;
+        }
+    }
+    EXPECT_GT(pairs, 2 * (26 + 26 + 24 + 33));
+    // And nothing else folds.
+    for (const auto& [unit, character] : gbkOf) {
+        const std::u16string key = exportNameKey(character);
+        if (key.size() == 1 && key[0] != unit) {
+            EXPECT_TRUE(u_tolower(unit) == key[0] || u_toupper(key[0]) == unit)
+                << std::hex << int(unit);
+        }
+    }
+}
+#endif
+
+TEST(WeaponFolderNames, GiveWeaponsOfOneNameFoldersOfTheirOwn) {
+    struct Case {
+        std::string why;
+        std::vector<std::pair<std::string, std::string>> weapons;  // name, index (UTF-8)
+        std::vector<std::string> folders;                          // UTF-8; "*" marks renamed
+    };
+    const std::vector<Case> cases = {
+        {"names of their own", {{"AK", "1"}, {"M4", "2"}}, {"AK", "M4"}},
+        {"a name twice", {{"AK", "1"}, {"AK", "2"}, {"M4", "3"}}, {"AK (1)*", "AK (2)*", "M4"}},
+        {"name and index twice",
+         {{"AK", "1"}, {"AK", "1"}, {"AK", "2"}, {"AK", "1"}},
+         {"AK (1)*", "AK (1) (2)*", "AK (2)*", "AK (1) (3)*"}},
+        {"a weapon's own name is what a renamed one would take",
+         {{"AK", "1"}, {"AK (1)", "9"}, {"AK", "2"}},
+         {"AK (1) (2)*", "AK (1)", "AK (2)*"}},
+        {"names that differ in letter case only",
+         {{"Twin-AK", "1"}, {"TWIN-ak", "2"}},
+         {"Twin-AK (1)*", "TWIN-ak (2)*"}},
+        {"names that are one once made names Windows keeps",
+         {{"A:", "1"}, {"A：", "2"}, {"CON", "3"}},
+         {"A： (1)*", "A： (2)*", "CON_"}},
+        {"the index made a name too", {{"A", "1?"}, {"A", "2."}}, {"A (1？)*", "A (2.)*"}},
+        {"no weapons", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> texts;
+        for (const auto& [name, index] : c.weapons) {
+            texts.push_back(gbk(name));
+            texts.push_back(gbk(index));
+        }
+        std::vector<NamedWeapon> weapons;
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            weapons.push_back({texts[i], texts[i + 1]});
+        std::vector<std::string> folders;
+        for (const WeaponFolder& folder : weaponFolderNames(weapons))
+            folders.push_back(gbkToUtf8(folder.path) + (folder.renamed ? "*" : ""));
+        EXPECT_EQ(folders, c.folders);
+    }
 }
 
 // Weapons of such names exported on this platform, one at a time and all at once: the same tree

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/bulk_export.h"
 #include "export/export_jobs.h"
 #include "export/export_run.h"
 #include "loader/weapon_table_loader.h"
@@ -65,6 +66,17 @@ struct Sample {
     WeaponTablePtr table;
     std::string rezRoot;
     std::size_t rezFiles = 0;
+    // The folder of each weapon row (from row 1 on), as `qm318 export --all` names them: weapons
+    // of one name get folders "NAME (INDEX)" of their own.
+    std::vector<WeaponFolder> folders;
+
+    // The snapshot of a weapon row for an export of every weapon, in the row's own folder.
+    ExportSnapshot snapshot(std::size_t row, const std::string& exportRoot) const {
+        ExportSnapshot s =
+            snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row)));
+        s.folder = folders[row - 1].path;
+        return s;
+    }
 
     fs::path exportFolder() const { return folder.path() / "export"; }
 };
@@ -79,6 +91,10 @@ const Sample& sampleOf(std::size_t records) {
         sample->table = buildWeaponTable(generateSampleLta(options));
         sample->rezFiles = writeSampleRezTree(*sample->table, sample->folder.path() / "rez", {});
         sample->rezRoot = rootOf(sample->folder.path() / "rez");
+        std::vector<std::uint32_t> rows;
+        for (std::uint32_t row = 1; row + 1 < sample->table->rowCount(); ++row)
+            rows.push_back(row);
+        sample->folders = bulkExportFolders(*sample->table, rows);
     }
     return *sample;
 }
@@ -117,8 +133,7 @@ std::size_t exportAll(const Sample& sample, const std::string& exportRoot) {
     const WeaponTable& table = *sample.table;
     std::size_t failed = 0;
     for (std::size_t row = 1; row + 1 < table.rowCount(); ++row) {
-        const ExportSnapshot snapshot =
-            snapshotOf(table, row, sample.rezRoot, exportRoot, std::string(table.recordText(row)));
+        const ExportSnapshot snapshot = sample.snapshot(row, exportRoot);
         for (const ExportKind kind : kExportKinds)
             failed += runExportJob(kind, snapshot) ? 0 : 1;
     }
@@ -169,8 +184,8 @@ struct CopyPlan {
         std::map<std::string, fs::path> sources;  // by the copy's name in lower case
     };
     std::map<std::string, Folder> folders;
-    // The copies the export makes, repeats included: rows that share a weapon name export into
-    // the same folder, each one copying its files again.
+    // The copies the export makes, repeats included: a row whose cells name one file twice
+    // copies it twice.
     std::size_t copies = 0;
 
     // "folder/name" in lower case for every copy, to compare with an exported tree.
@@ -197,8 +212,9 @@ public:
 
 private:
     void planRow(const WeaponTable& table, std::size_t row) {
-        // Every row's PV job makes the weapon's folder, so the first row with a name spells it.
-        const std::string name = gbkToUtf8(table.cell(row, kColumnName));
+        // Every row's PV job makes the weapon's folder (one of its own, see Sample::folders), so
+        // the first row of a folder spells it.
+        const std::string name = gbkToUtf8(sample_.folders[row - 1].path);
         const std::string weapon =
             weaponSpelling_.try_emplace(lowerAscii(name), name).first->second;
         const std::string model(table.cell(row, kColumnPvModel));
@@ -211,7 +227,7 @@ private:
             add(weapon, step.folderUtf8, table.cell(row, step.column));
         // The single-model job makes its folder (and the folders under it) only when the row has
         // a single model; without one, its other copies land only in a folder an earlier row of
-        // the same name made.
+        // the same folder made.
         if (!table.cell(row, 17).empty()) singleFolders_.insert(lowerAscii(weapon));
         if (singleFolders_.contains(lowerAscii(weapon))) {
             for (const CopyStep& step : kSingleSteps) {
@@ -283,8 +299,7 @@ std::size_t exportAllInOneRun(const Sample& sample, const std::string& exportRoo
     ExportRun run(sample.rezRoot, exportRoot);
     std::size_t failed = 0;
     for (std::size_t row = 1; row + 1 < table.rowCount(); ++row) {
-        const ExportSnapshot snapshot =
-            snapshotOf(table, row, sample.rezRoot, exportRoot, std::string(table.recordText(row)));
+        const ExportSnapshot snapshot = sample.snapshot(row, exportRoot);
         for (const ExportKind kind : kExportKinds)
             failed += runExportJob(kind, snapshot, run) ? 0 : 1;
     }

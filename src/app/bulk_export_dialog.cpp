@@ -37,6 +37,7 @@ BulkExportDialog::BulkExportDialog(WeaponTablePtr table, std::vector<std::uint32
     bar_->setValue(0);
     failures_->setReadOnly(true);
     failures_->setObjectName(QStringLiteral("failures"));
+    status_->setObjectName(QStringLiteral("status"));
     failures_->hide();
     openFolderButton_->hide();
     closeButton_->hide();
@@ -104,6 +105,10 @@ void BulkExportDialog::showSummary() {
                        .arg(s.weapons)
                        .arg(s.filesWritten)
                        .arg(s.failures.size());
+    if (s.renamed > 0) {
+        text += QStringLiteral("\n其中 %1 个武器与别的武器同名，导出到“名称 (索引)”文件夹。")
+                    .arg(s.renamed);
+    }
     if (s.cancelled) text += QStringLiteral("\n已取消：其余的武器没有导出。");
     status_->setText(text);
     bar_->setValue(bar_->maximum());

@@ -1,7 +1,8 @@
 #pragma once
 // Exporting many weapons from the window: one progress dialog with a cancel button while a worker
 // exports each weapon into its own folder, then one summary (weapons, files written, the weapons
-// that failed and why) with a button that opens the folder. No message box per weapon or job.
+// exported into "NAME (INDEX)" folders for sharing a name, the weapons that failed and why) with a
+// button that opens the folder. No message box per weapon or job.
 
 #include <QDialog>
 

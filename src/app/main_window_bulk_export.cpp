@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/weapon_table_model.h"
 #include "app/window_texts.h"
+#include "export/bulk_export.h"
 #include "settings/rez_setting.h"
 
 namespace qm318 {
@@ -36,9 +37,9 @@ void MainWindow::exportManyWeapons(bool selectedOnly) {
     std::vector<std::uint32_t> rows;
     for (const int viewRow : viewRows) {
         const std::ptrdiff_t row = model->tableRow(viewRow);
-        if (row < 0 || std::size_t(row) + 1 == weapons->rowCount()) continue;
-        if (weapons->cell(std::size_t(row), kColumnIndex).empty()) continue;
-        rows.push_back(std::uint32_t(row));
+        if (row >= 0 && isExportableWeapon(*weapons, std::uint32_t(row))) {
+            rows.push_back(std::uint32_t(row));
+        }
     }
     if (rows.empty()) {
         showMessage(text(texts::kNoWeaponSelected), text(texts::kInfoCaption), true);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "export/export_jobs.h"
 #include "loader/row_extraction.h"
+#include "rez/weapon_sources.h"
 #include "text/gbk_text.h"
 
 namespace qm318 {
@@ -26,15 +26,19 @@ std::vector<AssetFile> weaponAssetFiles(const std::array<std::string, kColumnCou
                                         std::string_view recordText) {
     std::vector<AssetFile> files;
     // The paths the export jobs read, so that both find the same files.
-    for (const ExportKind kind : kExportKinds) {
-        for (ExportSource& source : exportSources(kind, cells)) {
+    const auto add = [&](std::vector<WeaponSource> sources) {
+        for (WeaponSource& source : sources) {
             if (source.column == kColumnPvModel && cells[kColumnPvModel].empty()) continue;
             const bool variant = source.column == kColumnPvModel && !source.main;
             std::string value =
                 source.column == kColumnPvModel ? source.path : cells[source.column];
             files.push_back({source.column, std::move(value), std::move(source.path), variant});
         }
-    }
+    };
+    add(pvModelSources(cells));
+    add(singleModelSources(cells));
+    add(pvRenderStyleSources(cells));
+    add(singleRenderStyleSources(cells));
     if (!cells[kUnexportedSkinColumn].empty()) {
         const std::string& value = cells[kUnexportedSkinColumn];
         files.push_back({kUnexportedSkinColumn, value, value, false});

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "assets/rez_index.h"
 #include "model/weapon_columns.h"
+#include "rez/rez_index.h"
 
 namespace qm318 {
 

@@ -4,7 +4,6 @@
 #include <numeric>
 #include <vector>
 
-#include "assets/rez_index.h"
 #include "assets/weapon_assets.h"
 #include "browse/pattern_search.h"
 #include "cli/progress_bar.h"
@@ -12,6 +11,7 @@
 #include "loader/table_stream.h"
 #include "loader/weapon_table_loader.h"
 #include "platform/file_system.h"
+#include "rez/rez_index.h"
 #include "text/encoding.h"
 #include "texture/dtx_reader.h"
 #include "texture/png_writer.h"
@@ -154,45 +154,7 @@ int runSearch(const SearchOptions& options, std::ostream& out, std::ostream& err
     return 0;
 }
 
-int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
-    const WeaponTablePtr table = loadOrReport(options.file, err);
-    if (!table) return kExitBadInput;
-    const std::string index = utf8ToGbk(options.indexUtf8);
-    for (std::size_t row = 0; row < table->rowCount(); ++row) {
-        if (table->cell(row, kColumnIndex) != index) continue;
-        const std::string_view record = table->recordText(row);
-        if (record.empty()) {
-            err << "qm318: the row with index " << options.indexUtf8 << " has no record text\n";
-            return kExitNotFound;
-        }
-        out << gbkToUtf8(record);
-        return out.good() ? 0 : kExitBadInput;
-    }
-    err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
-    return kExitNotFound;
-}
-
 namespace {
-
-// The rows --all exports: every row, or those the search finds (exportWeapons leaves out the rows
-// that hold no weapon).
-std::vector<std::uint32_t> rowsToExport(const WeaponTablePtr& table, const ExportOptions& options) {
-    if (options.searchUtf8) {
-        return filterRows(table, options.searchType, utf8ToGbk(*options.searchUtf8)).rows;
-    }
-    return activeRows(BrowseState{table, {}, false}).rows;
-}
-
-// The weapon rows --all works on: every row with an index, or those the search finds, without the
-// sentinel row the loader appends.
-std::vector<std::uint32_t> weaponRows(const WeaponTablePtr& table,
-                                      const std::optional<std::string>& searchUtf8,
-                                      SearchType searchType) {
-    FilteredRows rows = searchUtf8 ? filterRows(table, searchType, utf8ToGbk(*searchUtf8))
-                                   : activeRows(BrowseState{table, {}, false});
-    std::erase_if(rows.rows, [&](std::uint32_t row) { return !isExportableWeapon(*table, row); });
-    return rows.rows;
-}
 
 // The first row with that index, or nothing.
 std::optional<std::size_t> rowWithIndex(const WeaponTable& table, const std::string& indexUtf8) {
@@ -201,6 +163,38 @@ std::optional<std::size_t> rowWithIndex(const WeaponTable& table, const std::str
         if (table.cell(row, kColumnIndex) == index) return row;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+int runShow(const ShowOptions& options, std::ostream& out, std::ostream& err) {
+    const WeaponTablePtr table = loadOrReport(options.file, err);
+    if (!table) return kExitBadInput;
+    const std::optional<std::size_t> row = rowWithIndex(*table, options.indexUtf8);
+    if (!row) {
+        err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
+        return kExitNotFound;
+    }
+    const std::string_view record = table->recordText(*row);
+    if (record.empty()) {
+        err << "qm318: the row with index " << options.indexUtf8 << " has no record text\n";
+        return kExitNotFound;
+    }
+    out << gbkToUtf8(record);
+    return out.good() ? 0 : kExitBadInput;
+}
+
+namespace {
+
+// The weapon rows `export --all` and `assets --all` work on: every row that holds a weapon (see
+// isExportableWeapon), or those of them the search finds.
+std::vector<std::uint32_t> weaponRows(const WeaponTablePtr& table,
+                                      const std::optional<std::string>& searchUtf8,
+                                      SearchType searchType) {
+    FilteredRows rows = searchUtf8 ? filterRows(table, searchType, utf8ToGbk(*searchUtf8))
+                                   : activeRows(BrowseState{table, {}, false});
+    std::erase_if(rows.rows, [&](std::uint32_t row) { return !isExportableWeapon(*table, row); });
+    return rows.rows;
 }
 
 }  // namespace
@@ -224,24 +218,23 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     const std::string exportRoot = utf8ToGbk(options.outFolder) + "\\";
 
     if (!options.all) {
-        const std::string index = utf8ToGbk(options.indexUtf8);
-        for (std::size_t row = 0; row < table->rowCount(); ++row) {
-            if (table->cell(row, kColumnIndex) != index) continue;
-            const WeaponExport result = exportWeapon(
-                snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row))),
-                options.kinds);
-            for (const std::string_view message : result.messages)
-                out << message << '\n';
-            return result.failureMessages.empty() ? 0 : kExitNotFound;
+        const std::optional<std::size_t> row = rowWithIndex(*table, options.indexUtf8);
+        if (!row) {
+            err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
+            return kExitNotFound;
         }
-        err << "qm318: no weapon with index " << options.indexUtf8 << '\n';
-        return kExitNotFound;
+        const WeaponExport result = exportWeapon(
+            snapshotOf(*table, *row, rezRoot, exportRoot, std::string(table->recordText(*row))),
+            options.kinds);
+        for (const std::string_view message : result.messages)
+            out << message << '\n';
+        return result.failureMessages.empty() ? 0 : kExitNotFound;
     }
 
     ProgressBar bar("Exporting");
     const BulkExportSummary summary =
-        exportWeapons(table, rowsToExport(table, options), rezRoot, exportRoot, options.kinds,
-                      [&bar](std::size_t done, std::size_t total) {
+        exportWeapons(table, weaponRows(table, options.searchUtf8, options.searchType), rezRoot,
+                      exportRoot, options.kinds, [&bar](std::size_t done, std::size_t total) {
                           bar.update(done, total);
                           return true;
                       });
@@ -253,7 +246,13 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     }
     const std::size_t failed = summary.failures.size();
     out << "exported " << summary.weapons << " weapons: " << summary.weapons - failed
-        << " without a failure, " << failed << " with one\n";
+        << " without a failure, " << failed << " with one";
+    if (summary.renamed > 0) {
+        out << "; " << summary.renamed
+            << " of them share their name with another weapon exported, each went to a folder "
+               "\"NAME (INDEX)\"";
+    }
+    out << '\n';
     return failed == 0 ? 0 : kExitNotFound;
 }
 

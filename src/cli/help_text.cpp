@@ -110,9 +110,14 @@ constexpr std::string_view kExportHelp =
 
 Copies the files of the weapon whose index is INDEX out of the unpacked REZ tree into a folder
 named after the weapon in the --out folder, as the window's export does, and prints each job's
-message. A kind whose file the weapon lacks stops the kinds after it, as in the window. With
---all, every weapon (or each one --search finds) goes into a folder of its own; the failures and
-a summary are printed.
+message. A kind whose file the weapon lacks stops the kinds after it, as in the window. Folder and
+file names are made from the weapon's name alike on Linux and Windows: characters Windows forbids
+in a name (: * ? " < > |) and dots and blanks at a name's end become full-width (AK47:测试? goes
+to AK47：测试？), control characters become _, and a device name gets a _ (CON goes to CON_). With
+--all, every weapon (or each one --search finds) goes into a folder of its own: a weapon whose
+name another weapon exported has too goes to the folder NAME (INDEX), or NAME (INDEX) (2) where
+the index repeats too, so that none replaces another's files; the failures and a summary are
+printed.
 
 Options:
   --rez DIR                the unpacked REZ folder to copy from

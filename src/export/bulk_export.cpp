@@ -1,6 +1,8 @@
 #include "export/bulk_export.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <set>
 
@@ -60,6 +62,24 @@ bool isExportableWeapon(const WeaponTable& table, std::uint32_t row) {
     return std::size_t(row) + 1 < table.rowCount() && !table.cell(row, kColumnIndex).empty();
 }
 
+std::vector<WeaponFolder> bulkExportFolders(const WeaponTable& table,
+                                            const std::vector<std::uint32_t>& rows) {
+    // Named in the table's order, so that the folders do not depend on a view's sorting.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&rows](std::size_t a, std::size_t b) { return rows[a] < rows[b]; });
+    std::vector<NamedWeapon> weapons;
+    weapons.reserve(rows.size());
+    for (const std::size_t i : order)
+        weapons.push_back({table.cell(rows[i], kColumnName), table.cell(rows[i], kColumnIndex)});
+    std::vector<WeaponFolder> named = weaponFolderNames(weapons);
+    std::vector<WeaponFolder> folders(rows.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        folders[order[k]] = std::move(named[k]);
+    return folders;
+}
+
 BulkExportSummary exportWeapons(
     const WeaponTablePtr& table, const std::vector<std::uint32_t>& rows, const std::string& rezRoot,
     const std::string& exportRoot, const std::vector<ExportKind>& kinds,
@@ -74,10 +94,12 @@ BulkExportSummary exportWeapons(
     // lists what it wrote, counted here.
     ExportRun run(rezRoot, exportRoot);
     WrittenFiles written;
+    std::vector<WeaponFolder> folders = bulkExportFolders(*table, weapons);
     for (std::size_t i = 0; i < weapons.size(); ++i) {
         const std::uint32_t row = weapons[i];
-        const ExportSnapshot snapshot =
+        ExportSnapshot snapshot =
             snapshotOf(*table, row, rezRoot, exportRoot, std::string(table->recordText(row)));
+        snapshot.folder = std::move(folders[i].path);
         WeaponExport result = run.usable()
                                   ? exportWith(snapshot, kinds,
                                                [&](ExportKind kind, std::vector<std::string>&) {
@@ -85,6 +107,7 @@ BulkExportSummary exportWeapons(
                                                })
                                   : exportWeapon(snapshot, kinds);
         ++summary.weapons;
+        summary.renamed += folders[i].renamed ? 1 : 0;
         written.add(result.written);
         if (!result.failureMessages.empty()) {
             summary.failures.push_back(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/export_jobs.h"
+#include "export/export_names.h"
 #include "model/weapon_table.h"
 
 namespace qm318 {
@@ -24,6 +25,9 @@ struct WeaponFailure {
 struct BulkExportSummary {
     std::size_t weapons = 0;       // weapons exported (attempted), cancelled ones not counted
     std::size_t filesWritten = 0;  // files written under the export root
+    // Of the weapons exported, those whose name another weapon of the export has too, each
+    // exported into a folder "NAME (INDEX)" of its own (see weaponFolderNames).
+    std::size_t renamed = 0;
     std::vector<WeaponFailure> failures;
     bool cancelled = false;
 };
@@ -41,14 +45,23 @@ WeaponExport exportWeapon(const ExportSnapshot& snapshot, const std::vector<Expo
 // row the loader appends.
 bool isExportableWeapon(const WeaponTable& table, std::uint32_t row);
 
+// The folder below the export root of each row's weapon (rows that isExportableWeapon takes) in
+// an export of those rows: the weapon's name made a path (exportNameOf), or, for a name that
+// another of the rows has too, "NAME (INDEX)", numbered further where that repeats too (see
+// weaponFolderNames), in the order of the rows in the table, whatever order they are given in.
+std::vector<WeaponFolder> bulkExportFolders(const WeaponTable& table,
+                                            const std::vector<std::uint32_t>& rows);
+
 // Exports each row's weapon with the kinds' jobs and checks (exactly what `qm318 export --all`
-// does: one folder per weapon name under exportRoot, each weapon's own record text), on the
-// calling thread. `progress(done, total)` is called after each weapon; returning false cancels
-// after the weapon in progress. rezRoot and exportRoot are GBK and end in "\".
+// does: one folder per weapon under exportRoot, see bulkExportFolders, each weapon's own record
+// text), on the calling thread, in the order of the rows. `progress(done, total)` is called after
+// each weapon; returning false cancels after the weapon in progress. rezRoot and exportRoot are
+// GBK and end in "\".
 //
 // Rows that hold no weapon to export (see isExportableWeapon) are left out and not counted:
-// `total` counts the others. A file written several times (two rows of one name share their
-// folder) counts once. Cancelling after the last weapon leaves nothing undone and is no cancel.
+// `total` counts the others. No weapon writes into another's folder; a file written several times
+// (a weapon whose cells name one file twice) counts once. Cancelling after the last weapon leaves
+// nothing undone and is no cancel.
 BulkExportSummary exportWeapons(
     const WeaponTablePtr& table, const std::vector<std::uint32_t>& rows, const std::string& rezRoot,
     const std::string& exportRoot, const std::vector<ExportKind>& kinds,

@@ -10,8 +10,8 @@
 // other link leads nowhere. A file is created directly when the folder holds nothing of its name,
 // else the entry is replaced atomically (see file_system.h); a file written over a link replaces
 // the link, never what it points to. A file this object copied from a source, and wrote nothing
-// else over since, is not copied from that source again: its bytes are in place already (rows of
-// one weapon name export the same files into one folder).
+// else over since, is not copied from that source again: its bytes are in place already (a weapon
+// whose cells name one file twice copies it into one place twice).
 //
 // What the folders held is taken from one listing each, made when a folder is first entered, and
 // from what this object made in them since. When another program makes an entry meanwhile, the

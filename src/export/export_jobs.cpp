@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "export/export_names.h"
 #include "platform/file_system.h"
+#include "rez/rez_index.h"
 #include "text/encoding.h"
-#include "text/gbk_text.h"
 
 namespace qm318 {
 namespace {
@@ -56,10 +57,7 @@ private:
         if (wrote && written_ != nullptr) written_->emplace_back(destination);
         return wrote;
     }
-    bool mayRead(std::string_view source) const {
-        const std::optional<fs::path> real = realPathOf(source);
-        return rez_ && real && liesWithin(*real, *rez_);
-    }
+    bool mayRead(std::string_view source) const { return rez_ && rezPathWithin(*rez_, source); }
     // Whether the folder that the path names an entry of lies within the export root.
     bool mayWriteInto(std::string_view path) const {
         const std::optional<fs::path> mapped = mapWindowsPath(path);
@@ -81,15 +79,13 @@ std::string gbkName(const char* utf8) {
     return utf8ToGbk(utf8);
 }
 
-constexpr std::array<std::string_view, 5> kPvModelVariants = {"", "_BL", "_GR", "_WOMAN_BL",
-                                                              "_WOMAN_GR"};
-
-struct SingleStep {
+// The sub-folders of the single folder that single models and skins go to, by their column; the
+// other columns' files go to the single folder itself.
+struct SingleSubfolder {
     std::size_t column;
-    const char* folder;  // sub-folder of the single folder, or null for the single folder itself
+    const char* folder;
 };
-constexpr std::array<SingleStep, 13> kSingleSteps = {{
-    {17, nullptr},
+constexpr std::array<SingleSubfolder, 9> kSingleSubfolders = {{
     {18, "W模型"},
     {19, "左手模型"},
     {20, "W左手模型"},
@@ -99,72 +95,35 @@ constexpr std::array<SingleStep, 13> kSingleSteps = {{
     {24, "W更改模型"},
     {25, "左手更改模型"},
     {26, "W左手更改模型"},
-    {27, nullptr},
-    {28, nullptr},
-    {29, nullptr},
 }};
 
+// The sub-folder (UTF-8) of a single source's column, or null for the single folder itself.
+const char* singleSubfolderOf(std::size_t column) {
+    for (const SingleSubfolder& sub : kSingleSubfolders) {
+        if (sub.column == column) return sub.folder;
+    }
+    return nullptr;
+}
+
 // The weapon's folder, relative to the export root.
-const std::string& weaponFolder(const ExportSnapshot& s) {
-    return s.cells[kColumnName];
+std::string weaponFolder(const ExportSnapshot& s) {
+    return s.folder.empty() ? exportNameOf(s.cells[kColumnName]) : s.folder;
 }
 
 // Copies the source's path below the REZ root into folder under its copy name; false when nothing
 // of this run landed there.
-bool copyInto(ExportFiles& c, const ExportSource& source, const std::string& folder) {
+bool copyInto(ExportFiles& c, const WeaponSource& source, const std::string& folder) {
     if (source.copyName.empty()) return false;
     return c.copy(source.path, folder + "\\" + source.copyName);
 }
 
-// A source named by a cell as it is, copied under its file name.
-ExportSource plainSource(const std::array<std::string, kColumnCount>& cells, std::size_t column,
-                         bool main) {
-    return {column, cells[column], fileNameOf(cells[column]), main};
-}
-
-std::vector<ExportSource> pvModelSources(const std::array<std::string, kColumnCount>& cells) {
-    std::vector<ExportSource> sources;
-    const std::string& model = cells[kColumnPvModel];
-    const std::string name = fileNameOf(model);
-    for (const std::string_view variant : kPvModelVariants) {
-        const std::string suffix = std::string(variant) + ".LTB";
-        sources.push_back(
-            {kColumnPvModel, model + suffix, name.empty() ? "" : name + suffix, variant.empty()});
-    }
-    for (const std::size_t column : {13u, 14u, 15u}) {
-        if (!cells[column].empty()) sources.push_back(plainSource(cells, column, false));
-    }
-    return sources;
-}
-
-std::vector<ExportSource> singleModelSources(const std::array<std::string, kColumnCount>& cells) {
-    std::vector<ExportSource> sources;
-    for (const SingleStep& step : kSingleSteps) {
-        if (!cells[step.column].empty()) {
-            sources.push_back(plainSource(cells, step.column, step.column == 17));
-        }
-    }
-    return sources;
-}
-
-// Both render styles are copied under the name after a leading "\"; the single one is also looked
-// up without it.
-std::vector<ExportSource> renderStyleSources(const std::array<std::string, kColumnCount>& cells,
-                                             std::size_t column, bool stripLeadingSeparator) {
-    const std::string& value = cells[column];
-    if (value.empty()) return {};
-    const std::string_view withoutLead =
-        value.starts_with('\\') ? std::string_view(value).substr(1) : std::string_view(value);
-    return {{column, stripLeadingSeparator ? std::string(withoutLead) : value,
-             fileNameOf(withoutLead), true}};
-}
-
 bool exportPvModel(const ExportSnapshot& s, ExportFiles& c) {
-    const std::string folder = weaponFolder(s) + "\\" + gbkName("PV-模型贴图");
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    const std::string folder = weapon + "\\" + gbkName("PV-模型贴图");
+    c.makeFolder(weapon);
     c.makeFolder(folder);
     bool plainModelCopied = false;
-    for (const ExportSource& source : pvModelSources(s.cells)) {
+    for (const WeaponSource& source : pvModelSources(s.cells)) {
         const bool copied = copyInto(c, source, folder);
         if (source.main) plainModelCopied = copied;
     }
@@ -172,18 +131,17 @@ bool exportPvModel(const ExportSnapshot& s, ExportFiles& c) {
 }
 
 bool exportSingleModel(const ExportSnapshot& s, ExportFiles& c) {
-    const std::string singleFolder = weaponFolder(s) + "\\" + gbkName("单-模型贴图");
+    const std::string weapon = weaponFolder(s);
+    const std::string singleFolder = weapon + "\\" + gbkName("单-模型贴图");
     bool modelCopied = false;
-    for (const ExportSource& source : singleModelSources(s.cells)) {
-        const SingleStep& step = *std::find_if(
-            kSingleSteps.begin(), kSingleSteps.end(),
-            [&source](const SingleStep& candidate) { return candidate.column == source.column; });
+    for (const WeaponSource& source : singleModelSources(s.cells)) {
+        const char* subfolder = singleSubfolderOf(source.column);
         std::string folder = singleFolder;
         if (source.main) {
-            c.makeFolder(weaponFolder(s));
+            c.makeFolder(weapon);
             c.makeFolder(singleFolder);
-        } else if (step.folder != nullptr) {
-            folder.append("\\").append(gbkName(step.folder));
+        } else if (subfolder != nullptr) {
+            folder.append("\\").append(gbkName(subfolder));
             c.makeFolder(folder);
         }
         const bool copied = copyInto(c, source, folder);
@@ -192,22 +150,23 @@ bool exportSingleModel(const ExportSnapshot& s, ExportFiles& c) {
     return modelCopied;
 }
 
-bool exportRenderStyle(const ExportSnapshot& s, ExportFiles& c, std::size_t column,
-                       const char* folderName, bool stripLeadingSeparator) {
-    const std::vector<ExportSource> sources =
-        renderStyleSources(s.cells, column, stripLeadingSeparator);
+bool exportRenderStyle(const ExportSnapshot& s, ExportFiles& c, ExportKind kind,
+                       const char* folderName) {
+    const std::vector<WeaponSource> sources = exportSources(kind, s.cells);
     if (sources.empty()) return false;
-    const std::string folder = weaponFolder(s) + "\\" + gbkName(folderName);
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    const std::string folder = weapon + "\\" + gbkName(folderName);
+    c.makeFolder(weapon);
     c.makeFolder(folder);
     return copyInto(c, sources.front(), folder);
 }
 
 bool exportParameters(const ExportSnapshot& s, ExportFiles& c) {
     if (s.cells[kColumnIndex].empty()) return false;
-    c.makeFolder(weaponFolder(s));
+    const std::string weapon = weaponFolder(s);
+    c.makeFolder(weapon);
     const std::string file =
-        weaponFolder(s) + "\\" + s.cells[kColumnName] + gbkName("[QM参数].txt");
+        weapon + "\\" + exportNameOf(s.cells[kColumnName]) + gbkName("[QM参数].txt");
     return c.write(file, s.recordText);
 }
 
@@ -222,29 +181,23 @@ bool runExportJob(ExportKind kind, const ExportSnapshot& snapshot, ExportFiles& 
     switch (kind) {
         case ExportKind::PvModel: return exportPvModel(snapshot, c);
         case ExportKind::SingleModel: return exportSingleModel(snapshot, c);
-        case ExportKind::PvRenderStyle: return exportRenderStyle(snapshot, c, 16, "PV-RS", false);
-        case ExportKind::SingleRenderStyle:
-            return exportRenderStyle(snapshot, c, 31, "单-RS", true);
+        case ExportKind::PvRenderStyle: return exportRenderStyle(snapshot, c, kind, "PV-RS");
+        case ExportKind::SingleRenderStyle: return exportRenderStyle(snapshot, c, kind, "单-RS");
         case ExportKind::Parameters: return exportParameters(snapshot, c);
     }
     return false;
 }
 
-std::vector<ExportSource> exportSources(ExportKind kind,
+std::vector<WeaponSource> exportSources(ExportKind kind,
                                         const std::array<std::string, kColumnCount>& cells) {
     switch (kind) {
         case ExportKind::PvModel: return pvModelSources(cells);
         case ExportKind::SingleModel: return singleModelSources(cells);
-        case ExportKind::PvRenderStyle: return renderStyleSources(cells, 16, false);
-        case ExportKind::SingleRenderStyle: return renderStyleSources(cells, 31, true);
+        case ExportKind::PvRenderStyle: return pvRenderStyleSources(cells);
+        case ExportKind::SingleRenderStyle: return singleRenderStyleSources(cells);
         case ExportKind::Parameters: return {};
     }
     return {};
-}
-
-std::string fileNameOf(std::string_view path) {
-    if (find(path, "\\") == kNotFound) return std::string(path);
-    return textAfterLast(path, "\\", 0, true);
 }
 
 ExportSnapshot snapshotOf(const WeaponTable& table, std::size_t row, std::string rezRoot,

@@ -1,6 +1,9 @@
 #pragma once
 // The five export jobs: copying a weapon's model, texture and render-style files out of the REZ
-// tree into the export folder, and writing its record text.
+// tree into the weapon's folder below the export folder, and writing its record text there as
+// "NAME[QM参数].txt" (in a folder of its own too, NAME is the weapon's name). The folder and file
+// names made from the weapon's name are the same on every platform and ones that Windows can use
+// (see export_names.h).
 //
 // A job works on a snapshot taken when it starts, so a later click, selection or load never
 // changes a running job. Paths are Windows paths in GBK joined with "\"; the file layer maps them
@@ -16,6 +19,7 @@
 
 #include "model/weapon_columns.h"
 #include "model/weapon_table.h"
+#include "rez/weapon_sources.h"
 
 namespace qm318 {
 
@@ -30,6 +34,10 @@ struct ExportSnapshot {
     std::string rezRoot;                          // ends in "\"
     std::string exportRoot;                       // ends in "\"
     std::string recordText;                       // GBK, written by the parameter text export
+    // The weapon's folder below the export root (GBK). Empty: the weapon's name made a path of
+    // the export tree (exportNameOf), as the export of this weapon alone names it; an export of
+    // many weapons gives weapons of one name folders of their own (see bulk_export.h).
+    std::string folder;
 };
 
 ExportSnapshot snapshotOf(const WeaponTable& table, std::size_t row, std::string rezRoot,
@@ -78,20 +86,10 @@ struct ExportPlan {
 };
 ExportPlan planExports(const std::vector<ExportKind>& ticked, const ExportSnapshot& snapshot);
 
-// One file an export job reads from the REZ tree.
-struct ExportSource {
-    std::size_t column;    // the cell it comes from
-    std::string path;      // GBK, joined to the REZ root as the job joins it
-    std::string copyName;  // the name of the copy; empty when the value names no file
-    bool main;             // the job succeeds only when this one is copied
-};
-// The files a job reads, in the order it copies them: the PV model's five variants (the plain
-// ".LTB" one the main file) and its skins; the single models and skins; a render style. The
-// parameter text reads none.
-std::vector<ExportSource> exportSources(ExportKind kind,
+// The files a job reads from the REZ tree (see rez/weapon_sources.h), in the order it copies
+// them: the PV model's five variants (the plain ".LTB" one the main file) and its skins; the
+// single models and skins; a render style. The parameter text reads none.
+std::vector<WeaponSource> exportSources(ExportKind kind,
                                         const std::array<std::string, kColumnCount>& cells);
-
-// The file name a path names: the part after its last "\", or the whole value when it has none.
-std::string fileNameOf(std::string_view path);
 
 }  // namespace qm318

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "assets/rez_index.h"
 #include "export/export_folders.h"
 #include "platform/file_system.h"
 #include "platform/windows_path.h"
+#include "rez/rez_index.h"
 
 namespace qm318 {
 namespace fs = std::filesystem;

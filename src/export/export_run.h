@@ -1,8 +1,8 @@
 #pragma once
 // The files of an export of many weapons, found once for the whole run instead of once per path
 // and job: both roots are resolved when the run starts, the REZ tree is listed a folder at a time
-// as lookups first enter it (see rez_index.h), and each folder of the export tree is checked and
-// made once and then kept with what it holds (see export_folders.h). The jobs keep the rules of
+// as lookups first enter it (see rez/rez_index.h), and each folder of the export tree is checked
+// and made once and then kept with what it holds (see export_folders.h). The jobs keep the rules of
 // export_jobs.h: they read nothing outside the REZ root and write nothing outside the export root
 // whatever symbolic links either tree holds, find names whatever their ASCII letter case, and
 // replace a file atomically; a file that is not there yet is created directly, and a file the run

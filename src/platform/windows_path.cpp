@@ -4,16 +4,10 @@
 
 #include "platform/file_system.h"
 #include "text/encoding.h"
+#include "text/gbk_text.h"
 
 namespace qm318 {
 namespace {
-
-// Bytes that make a two-byte GBK character.
-bool isGbkPair(unsigned char lead, unsigned char trail) {
-    const bool leadOk = lead >= 0x81 && lead <= 0xfe;
-    const bool trailOk = (trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfe);
-    return leadOk && trailOk;
-}
 
 // The name in UTF-8, or nothing when it cannot stand as one name of a path.
 std::optional<std::string> utf8Name(const std::string& gbkName) {

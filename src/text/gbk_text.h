@@ -36,6 +36,16 @@ inline bool isGbkLeadByte(unsigned char byte) {
     return byte >= 0x80;
 }
 
+// Whether two bytes make one two-byte character of code page 936 (lead 0x81 to 0xFE, trail 0x40
+// to 0x7E or 0x80 to 0xFE), as the conversions read them and as a path is cut into names. Stricter
+// than the scans above: a lead byte before any other byte stands alone (it is no GBK at all), and
+// so does the byte after it.
+inline bool isGbkPair(unsigned char lead, unsigned char trail) {
+    const bool leadOk = lead >= 0x81 && lead <= 0xfe;
+    const bool trailOk = (trail >= 0x40 && trail <= 0x7e) || (trail >= 0x80 && trail <= 0xfe);
+    return leadOk && trailOk;
+}
+
 // First occurrence of part beginning at or after byte start (0 or 1: the first byte).
 TextPos find(std::string_view text, std::string_view part, TextPos start = 0,
              bool ignoreCase = false);

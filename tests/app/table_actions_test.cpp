@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -278,6 +279,61 @@ private slots:
         QCOMPARE(readBytes(out / utf8Path("ak-火麒麟/PV-模型贴图/PV-AK.LTB")),
                  std::string("model"));
         QVERIFY(w.watcher.messages().empty());  // no message box per weapon or job
+        dialog->close();
+    }
+
+    void weaponsOfOneNameEachGetAFolderOfTheirOwn() {
+        ProgramFolder folder;
+        std::string data;
+        // Three of one name, two of them with one index too, and one of a name of its own.
+        for (const char* weapon :
+             {"AK47-黑龙\" )\n (WeaponIndex 1", "AK47-黑龙\" )\n (WeaponIndex 2",
+              "M4A1\" )\n (WeaponIndex 3", "AK47-黑龙\" )\n (WeaponIndex 2"}) {
+            data += std::string("(Weapon\n (WeaponName \"") + weapon + " )\n (Damage " +
+                    std::to_string(data.size()) + " )\n)\n";
+        }
+        folder.dir.write("QM318.LTA", gbk(data.c_str()));
+        MessageWatcher watcher;
+        MainWindow window(folder.dir.path());
+        QVERIFY(window.startUp());
+        window.show();
+        loadAndWait(window);
+        child<QCheckBox>(window, "选择框_导出_PV_模型和贴图")->setChecked(false);
+        // The table sorted by index the other way: the folders are named in the file's order.
+        auto* full = child<QTableView>(window, "超级列表框武器名1");
+        clickHeader(full, 1);
+        clickHeader(full, 1);
+        QCOMPARE(column(full, 1), (texts({"9999", "3", "2", "2", "1", ""})));
+        const std::filesystem::path out = folder.dir.path() / "many";
+        std::filesystem::create_directory(out);
+        watcher.chooseFolder(out);
+        QSignalSpy finished(&window, &MainWindow::bulkExportFinished);
+        full->findChild<QAction*>(QStringLiteral("exportShown"))->trigger();
+        QVERIFY(finished.wait(10000));
+        auto* dialog = window.findChild<qm318::BulkExportDialog*>();
+        QVERIFY(dialog != nullptr);
+        const qm318::BulkExportSummary& summary = dialog->summary();
+        QCOMPARE(summary.weapons, std::size_t(4));
+        QCOMPARE(summary.renamed, std::size_t(3));
+        QCOMPARE(summary.filesWritten, std::size_t(4));
+        QVERIFY(summary.failures.empty());
+        QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("status"))
+                    ->text()
+                    .contains(QStringLiteral(
+                        "其中 3 个武器与别的武器同名，导出到“名称 (索引)”文件夹。")));
+        // Each weapon's own record text, in the file's order.
+        const char* folders[] = {"AK47-黑龙 (1)", "AK47-黑龙 (2)", "M4A1", "AK47-黑龙 (2) (2)"};
+        std::size_t at = 0;
+        for (const char* name : folders) {
+            const std::string file = std::string(name).starts_with("M4A1")
+                                         ? "M4A1/M4A1[QM参数].txt"
+                                         : std::string(name) + "/AK47-黑龙[QM参数].txt";
+            const std::string record = readBytes(out / utf8Path(file));
+            QVERIFY2(record.find(" (Damage " + std::to_string(at) + " )") != std::string::npos,
+                     name);
+            at = data.find("(Weapon\n", at + 1);
+        }
+        QVERIFY(watcher.messages().empty());
         dialog->close();
     }
 

@@ -115,7 +115,7 @@ TEST(WeaponAssets, FoundAndMissingAgreeWithWhatTheExportJobsCopy) {
             if (kind == ExportKind::Parameters || !exportCheckPasses(kind, snapshot)) continue;
             const bool succeeded = runExportJob(kind, snapshot);
             // The job succeeds exactly when its main file is found.
-            for (const ExportSource& source : exportSources(kind, snapshot.cells)) {
+            for (const WeaponSource& source : exportSources(kind, snapshot.cells)) {
                 const auto status =
                     std::find_if(statuses.begin(), statuses.end(), [&](const AssetStatus& s) {
                         return s.file.column == source.column && s.file.path == source.path;

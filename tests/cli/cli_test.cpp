@@ -215,6 +215,36 @@ TEST(Cli, ExportAllTwiceGivesTheSameTree) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "some" / "M4"));
 }
 
+TEST(Cli, ExportAllGivesWeaponsOfOneNameFoldersOfTheirOwn) {
+    TempDir dir;
+    writeExportFixture(dir);
+    // A second AK47 with a model of its own, and a weapon whose name Windows takes for a device.
+    std::string lta = readBytes(dir.path() / "QM318.LTA");
+    lta +=
+        "(Weapon\n (WeaponName \"AK47\" )\n (WeaponIndex 8 )\n"
+        " (PViewModelFileName \"Models\\PV-AK\" )\n"
+        "(Weapon\n (WeaponName \"con\" )\n (WeaponIndex 9 )\n"
+        " (PViewModelFileName \"Models\\PV-AK\" )\n";
+    dir.write("QM318.LTA", lta);
+    dir.write("rez/models/PV-AK.LTB", "another ak model");
+    const CliRun run = runCli(dir, "export --all --search pv-ak --by pv-model --rez rez --out all");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out,
+              "exported 3 weapons: 3 without a failure, 0 with one; 2 of them share their name "
+              "with another weapon exported, each went to a folder \"NAME (INDEX)\"\n");
+    const auto file = [&](const char* path) {
+        return readBytes(dir.path() / "all" / test_support::utf8Path(path));
+    };
+    EXPECT_EQ(file("AK47 (5)/PV-模型贴图/PV-AK.LTB"), "ak model");
+    EXPECT_EQ(file("AK47 (8)/PV-模型贴图/PV-AK.LTB"), "another ak model");
+    EXPECT_TRUE(file("AK47 (5)/AK47[QM参数].txt")
+                    .starts_with("(Weapon\r\n (WeaponName \"AK47\" )\r\n (WeaponIndex 5 )"));
+    EXPECT_TRUE(file("AK47 (8)/AK47[QM参数].txt")
+                    .starts_with("(Weapon\r\n (WeaponName \"AK47\" )\r\n (WeaponIndex 8 )"));
+    EXPECT_EQ(file("con_/PV-模型贴图/PV-AK.LTB"), "another ak model");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "all" / "AK47"));
+}
+
 TEST(Cli, AssetsListsEachFileWithItsStatus) {
     TempDir dir;
     writeExportFixture(dir);

@@ -100,6 +100,18 @@ compare_export "$some_index" --rez REZ "${all_kinds[@]}"
 compare_export --all --search "$name_part" --rez REZ "${all_kinds[@]}"
 compare_export --all --search AK --by name --rez REZ --pv-rs
 compare export "$some_index" --rez no-such-folder --out out-none
+# Names Windows cannot take as they are, and names that repeat: both programs export one tree
+# ("AK47：测试？", "CON_", "AK．　", "AK47-黑龙 (900006)", ...).
+pv_model=$(field 5 13 | sed 's/\\\\/\\/g')
+index=900001
+for name in 'AK47:测试?' 'M4A1*《星>|' CON 'AK. ' .. 'AK47-黑龙' 'AK47-黑龙' 'ak47-黑龙' 'nul.txt'; do
+    printf '(Weapon\n (WeaponName "%s" )\n (WeaponIndex %s )\n (PViewModelFileName "%s" )\n' \
+        "$name" "$index" "$pv_model"
+    index=$((index + 1))
+done | iconv -f UTF-8 -t GBK > names.lta
+compare_export --all --rez REZ --pv-model --params names.lta
+compare_export 900001 --rez REZ names.lta
+compare_export 900003 --rez REZ names.lta
 
 # The files each weapon uses, and textures of each format as PNG files (compared byte for byte).
 compare assets "$some_index" --rez REZ

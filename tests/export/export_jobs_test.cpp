@@ -560,7 +560,10 @@ TEST_F(ExportJobs, HostileNamesAndCellsNeverReachOutsideEitherRoot) {
         std::string nameUtf8;
         std::size_t column;  // the cell made hostile, or 0 for none
         std::string cell;
-        bool succeeds;  // a hostile cell of a side file leaves the main file's result alone
+        // A hostile cell of a side file leaves the main file's result alone. A ".." name is a
+        // name like any other once its dots are full-width ("．．"), within the export root; a
+        // name with a separator needs a folder ("．．") that no job makes.
+        bool succeeds;
     };
     const std::string up2 = "..\\..\\" + escape;
     const std::vector<Case> cases = {
@@ -570,7 +573,7 @@ TEST_F(ExportJobs, HostileNamesAndCellsNeverReachOutsideEitherRoot) {
         {ExportKind::PvModel, "M4A1", kColumnPvModel, "Models\\..\\..\\secret", false},
         {ExportKind::PvModel, "M4A1", kPvSkin1, "..\\secret.ltb", true},
         {ExportKind::PvModel, "M4A1", kPvSkin3, "../secret.ltb", true},
-        {ExportKind::SingleModel, "..", 0, "", false},
+        {ExportKind::SingleModel, "..", 0, "", true},
         {ExportKind::SingleModel, up2, 0, "", false},
         {ExportKind::SingleModel, "M4A1", kSingleModel, "..\\secret.ltb", false},
         {ExportKind::SingleModel, "M4A1", 18, "..\\secret.ltb", true},
@@ -582,7 +585,7 @@ TEST_F(ExportJobs, HostileNamesAndCellsNeverReachOutsideEitherRoot) {
         {ExportKind::SingleRenderStyle, "M4A1", kSingleRenderStyle, "..\\secret.ltc", false},
         {ExportKind::Parameters, "..\\escaped", 0, "", false},
         {ExportKind::Parameters, up2, 0, "", false},
-        {ExportKind::Parameters, "..", 0, "", false},
+        {ExportKind::Parameters, "..", 0, "", true},
         {ExportKind::Parameters, "../escaped", 0, "", false},
     };
 
@@ -607,7 +610,9 @@ TEST_F(ExportJobs, HostileNamesAndCellsNeverReachOutsideEitherRoot) {
             EXPECT_TRUE(bytes.find("secret") == std::string::npos) << path;
         }
         if (c.column == 0) {
-            EXPECT_EQ(exported(), Tree{});  // a refused name makes no folder at all
+            for (const auto& [path, bytes] : exported()) {
+                EXPECT_TRUE(path.starts_with("．．")) << path;  // below the name made of ".."
+            }
         }
     }
 }

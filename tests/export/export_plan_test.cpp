@@ -1,4 +1,4 @@
-// Messages, checks and the plan of the export jobs, and fileNameOf: nothing here touches files.
+// Messages, checks and the plan of the export jobs: nothing here touches files.
 
 #include <gtest/gtest.h>
 
@@ -155,32 +155,6 @@ TEST(ExportPlan, StartsTickedJobsInBoxOrderUpToTheFirstFailingCheck) {
             EXPECT_EQ(plan.failedCheck, c.failedCheck);
         }
     }
-}
-
-TEST(FileNameOf, IsThePartAfterTheLastBackslashOrTheWholeValue) {
-    struct Case {
-        std::string path;
-        std::string name;
-    };
-    const std::vector<Case> cases = {
-        {"Models\\PLAYERVIEW\\PV-M4A1", "PV-M4A1"},
-        {"\\RS\\Weapons\\M4A1.ltc", "M4A1.ltc"},
-        {"\\M4A1.ltc", "M4A1.ltc"},
-        {"PV-M4A1", "PV-M4A1"},
-        {"Models\\", ""},
-        {"\\", ""},
-        {"", ""},
-        {"a/b.ltb", "a/b.ltb"},  // only "\" separates
-        // 乗 is "\x81\x5c" in GBK: the "\" byte inside it is no separator.
-        {"Models\\\x81\x5c.ltb", "\x81\x5c.ltb"},
-        {"Models\\A\x81\x5c"
-         "B.ltb",
-         "A\x81\x5c"
-         "B.ltb"},
-        {"\x81\x5c.ltb", "\x81\x5c.ltb"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
 }
 
 }  // namespace

@@ -65,18 +65,26 @@ std::size_t filesIn(const Tree& tree) {
                                      [](const auto& entry) { return entry.second[0] != '<'; }));
 }
 
-// The export as it was before the weapons shared one run: each weapon's jobs on their own, and
-// the files written counted by their real paths.
+// The export as it was before the weapons shared one run: each weapon's jobs on their own, into
+// the folders the export of them all gives them, and the files written counted by their real
+// paths.
 BulkExportSummary exportJobByJob(const WeaponTable& table, const std::string& rezRoot,
                                  const std::string& exportRoot) {
     BulkExportSummary summary;
     std::set<fs::path> written;
+    std::vector<std::uint32_t> rows;
     for (std::uint32_t row = 0; row < table.rowCount(); ++row) {
-        if (!isExportableWeapon(table, row)) continue;
-        WeaponExport result = exportWeapon(
-            snapshotOf(table, row, rezRoot, exportRoot, std::string(table.recordText(row))),
-            kAllKinds);
+        if (isExportableWeapon(table, row)) rows.push_back(row);
+    }
+    const std::vector<WeaponFolder> folders = bulkExportFolders(table, rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::uint32_t row = rows[i];
+        ExportSnapshot snapshot =
+            snapshotOf(table, row, rezRoot, exportRoot, std::string(table.recordText(row)));
+        snapshot.folder = folders[i].path;
+        WeaponExport result = exportWeapon(snapshot, kAllKinds);
         ++summary.weapons;
+        summary.renamed += folders[i].renamed ? 1 : 0;
         for (const std::string& path : result.written) {
             const std::optional<fs::path> mapped = mapWindowsPath(path);
             if (const std::optional<fs::path> real = mapped ? realPath(*mapped) : mapped) {
@@ -102,6 +110,7 @@ BulkExportSummary exportInOneRun(const WeaponTablePtr& table, const std::string&
 void expectSameSummary(const BulkExportSummary& jobByJob, const BulkExportSummary& oneRun) {
     EXPECT_EQ(oneRun.weapons, jobByJob.weapons);
     EXPECT_EQ(oneRun.filesWritten, jobByJob.filesWritten);
+    EXPECT_EQ(oneRun.renamed, jobByJob.renamed);
     EXPECT_FALSE(oneRun.cancelled);
     ASSERT_EQ(oneRun.failures.size(), jobByJob.failures.size());
     for (std::size_t i = 0; i < oneRun.failures.size(); ++i) {
@@ -112,10 +121,14 @@ void expectSameSummary(const BulkExportSummary& jobByJob, const BulkExportSummar
 }
 
 std::string record(std::uint32_t index, const std::string& nameUtf8, const std::string& pvModel,
-                   const std::string& pvStyle) {
-    return "(Weapon\n (WeaponName \"" + nameUtf8 + "\" )\n (WeaponIndex " + std::to_string(index) +
-           " )\n (PViewModelFileName \"" + pvModel + "\" )\n (PViewRenderStyleFileName \"" +
-           pvStyle + "\" )\n";
+                   const std::string& pvStyle, const std::vector<std::string>& pvSkins = {}) {
+    std::string text = "(Weapon\n (WeaponName \"" + nameUtf8 + "\" )\n (WeaponIndex " +
+                       std::to_string(index) + " )\n (PViewModelFileName \"" + pvModel +
+                       "\" )\n (PViewRenderStyleFileName \"" + pvStyle + "\" )\n";
+    const char* skinKeys[] = {"PViewSkinFileName", "PViewSkinFileName2", "PViewSkinFileName3"};
+    for (std::size_t i = 0; i < pvSkins.size(); ++i)
+        text += std::string(" (") + skinKeys[i] + " \"" + pvSkins[i] + "\" )\n";
+    return text;
 }
 
 // A generated sample: 50 weapons, a fifth of their files missing, names in other letter case on
@@ -126,17 +139,20 @@ std::string sampleLta() {
     return generateSampleLta(options);
 }
 
-// Weapons (ASCII) written to catch a run that keeps too much: rows of one name in other letter
-// case whose model files have one name but come from two folders, A and B. The twins copy A, B,
-// then A again, which must be written again after B; the pair copies A, then B, which must replace
-// A. Then a name of two levels below another weapon's folder, and one below no folder at all.
+// Weapons (ASCII) written to catch a run that keeps too much. Skins of one name from two folders,
+// A and B, copied into one folder: A, B, then A again, which must be written again after B; A
+// twice, the second time left as it is. Rows of one name in other letter case, which go to
+// folders "NAME (INDEX)" of their own, and a weapon whose own name is one of those, which keeps
+// it. Then a name of two levels below another weapon's folder, and one below no folder at all.
 std::string trapRecords() {
-    return record(90001, "Twin-AK", "Twins\\A\\PV-TWIN", "Twins\\A.LTC") +
-           record(90002, "TWIN-ak", "Twins\\B\\PV-TWIN", "Twins\\A.LTC") +
+    return record(90001, "Twin-AK", "Twins\\A\\PV-TWIN", "Twins\\A.LTC",
+                  {"Twins\\A\\skin.dtx", "Twins\\B\\SKIN.DTX", "twins\\a\\skin.dtx"}) +
+           record(90002, "TWIN-ak", "Twins\\B\\PV-TWIN", "Twins\\A.LTC",
+                  {"Twins\\A\\skin.dtx", "Twins\\A\\skin.dtx"}) +
            record(90003, "twin-ak", "twins\\a\\PV-TWIN", "twins\\a.ltc") +
            record(90004, "Pair-M4", "Twins\\A\\PV-TWIN", "Twins\\A.LTC") +
-           record(90005, "PAIR-m4", "Twins\\B\\PV-TWIN", "Twins\\A.LTC") +
-           record(90006, "Twin-AK\\Inner", "Twins\\B\\PV-TWIN", "Twins\\A.LTC") +
+           record(90005, "twin-AK (90001)", "Twins\\B\\PV-TWIN", "Twins\\A.LTC") +
+           record(90006, "Pair-M4\\Inner", "Twins\\B\\PV-TWIN", "Twins\\A.LTC") +
            record(90007, "Nowhere\\Inner", "Twins\\B\\PV-TWIN", "Twins\\A.LTC");
 }
 
@@ -152,6 +168,8 @@ protected:
             fs::create_directories(rez() / folder);
         dir_.write("rez/Twins/A/PV-TWIN.LTB", "twin from A");
         dir_.write("rez/Twins/b/pv-twin.ltb", "twin from B");
+        dir_.write("rez/Twins/A/skin.dtx", "skin from A");
+        dir_.write("rez/Twins/b/skin.dtx", "skin from B");
         dir_.write("rez/Twins/a.ltc", "style");
     }
 
@@ -172,6 +190,7 @@ protected:
         const BulkExportSummary expected = exportJobByJob(*table_, root(rez()), root(reference));
         const BulkExportSummary summary = exportInOneRun(table_, root(rez()), root(tried));
         expectSameSummary(expected, summary);
+        EXPECT_GE(summary.renamed, 3u);  // the rows of one name in other letter case, and more
         const Tree exported = treeOf(reference);
         EXPECT_EQ(treeOf(tried), exported);
         // Not a comparison of two empty exports.
@@ -186,27 +205,35 @@ protected:
 TEST_F(ExportRunAgainstJobByJob, IntoAnEmptyFolderAndAgainOverItsOwnResult) {
     const auto nothing = [](const fs::path&) {};
     compare("job", "run", nothing);
-    const fs::path pv = utf8Path("PV-模型贴图/PV-TWIN.LTB");
-    EXPECT_EQ(readBytes(dir_.path() / "run" / "Twin-AK" / pv), "twin from A");
-    EXPECT_EQ(readBytes(dir_.path() / "run" / "Pair-M4" / pv), "twin from B");
-    EXPECT_EQ(readBytes(dir_.path() / "run" / "Twin-AK" / "Inner" / pv), "twin from B");
+    const fs::path run = dir_.path() / "run";
+    const fs::path pv = utf8Path("PV-模型贴图");
+    EXPECT_EQ(readBytes(run / "Twin-AK (90001) (2)" / pv / "PV-TWIN.LTB"), "twin from A");
+    EXPECT_EQ(readBytes(run / "Twin-AK (90001) (2)" / pv / "skin.dtx"), "skin from A");
+    EXPECT_EQ(readBytes(run / "TWIN-ak (90002)" / pv / "PV-TWIN.LTB"), "twin from B");
+    EXPECT_EQ(readBytes(run / "TWIN-ak (90002)" / pv / "skin.dtx"), "skin from A");
+    EXPECT_EQ(readBytes(run / "twin-ak (90003)" / pv / "PV-TWIN.LTB"), "twin from A");
+    EXPECT_EQ(readBytes(run / "twin-AK (90001)" / pv / "PV-TWIN.LTB"), "twin from B");
+    EXPECT_EQ(readBytes(run / "Pair-M4" / pv / "PV-TWIN.LTB"), "twin from A");
+    EXPECT_EQ(readBytes(run / "Pair-M4" / "Inner" / pv / "PV-TWIN.LTB"), "twin from B");
     // The second export replaces every file.
     compare("job", "run", nothing);
 }
 
 TEST_F(ExportRunAgainstJobByJob, IntoWhatAnEarlierExportLeftInOtherLetterCase) {
     compare("job", "run", [](const fs::path& out) {
-        fs::create_directories(out / "twin-AK" / utf8Path("PV-模型贴图"));
+        const fs::path twin = out / "TWIN-ak (90001) (2)";
+        fs::create_directories(twin / utf8Path("PV-模型贴图"));
         // Found in place of PV-TWIN.LTB, which keeps this spelling; its mode bits (on Windows
         // its read-only mark) pass to the copy that replaces it.
-        const fs::path model = out / "twin-AK" / utf8Path("PV-模型贴图") / "pv-twin.LTB";
+        const fs::path model = twin / utf8Path("PV-模型贴图") / "pv-twin.LTB";
         put(model, "left before");
         fs::permissions(model,
                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         // A folder where the render style's folder goes, and a stray file.
-        fs::create_directories(out / "TWIN-AK" / "pv-rs");
-        put(out / "TWIN-AK" / "stray.txt", "stray");
+        fs::create_directories(out / "pair-m4" / "pv-rs");
+        fs::create_directories(out / "tWIN-AK (90002)");
+        put(out / "tWIN-AK (90002)" / "stray.txt", "stray");
     });
 }
 

@@ -12,7 +12,9 @@
 //
 // The whole tree can be listed at once (one walk, for looking up every weapon's files), or each
 // folder when a lookup first enters it (for one weapon's files). Either way a folder is listed once
-// and a path looked up once; the index is not safe to share between threads.
+// and a path looked up once; the index is not safe to share between threads. An export job run on
+// its own finds its paths through the system instead, one at a time, and keeps to the root by
+// rezPathWithin.
 
 #include <cstddef>
 #include <filesystem>
@@ -72,5 +74,11 @@ private:
     std::size_t folders_ = 0;
     std::size_t files_ = 0;
 };
+
+// The real path of what a Windows path (GBK, the REZ root joined with a path below it) names,
+// found through the system (see file_system.h), when it lies within rootReal, the root's real
+// path; nothing when it is missing or a symbolic link leads outside the root.
+std::optional<std::filesystem::path> rezPathWithin(const std::filesystem::path& rootReal,
+                                                   std::string_view windowsPath);
 
 }  // namespace qm318

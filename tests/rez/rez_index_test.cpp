@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/rez_index.h"
+#include "rez/rez_index.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 

@@ -1,4 +1,4 @@
-#include "assets/rez_index.h"
+#include "rez/rez_index.h"
 
 #include <algorithm>
 #include <vector>
@@ -156,6 +156,13 @@ RezIndex::Node* RezIndex::nodeAtRealPath(const fs::path& real) {
         node = entry->child.get();
     }
     return node;
+}
+
+std::optional<fs::path> rezPathWithin(const fs::path& rootReal, std::string_view windowsPath) {
+    const std::optional<fs::path> mapped = mapWindowsPath(windowsPath);
+    std::optional<fs::path> real = mapped ? realPath(*mapped) : std::nullopt;
+    if (!real || !liesWithin(*real, rootReal)) return std::nullopt;
+    return real;
 }
 
 }  // namespace qm318

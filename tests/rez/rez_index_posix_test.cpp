@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/rez_index.h"
+#include "rez/rez_index.h"
 #include "export/export_jobs.h"
 #include "support/temp_dir.h"
 

@@ -126,10 +126,15 @@ void checkDesignedLayout(const MainWindow& window) {
     }
 }
 
+// A window manager may still answer an earlier request (the restore after a maximize) once the
+// size has been reached: the size is asked for again until it stays.
 void resizeAndWait(MainWindow& window, QSize client) {
-    window.resize(client);
-    QTRY_COMPARE_WITH_TIMEOUT(window.size(), client, 5000);
-    QTest::qWait(50);  // the window manager's last configure events
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        window.resize(client);
+        QTRY_COMPARE_WITH_TIMEOUT(window.size(), client, 5000);
+        QTest::qWait(150);  // the window manager's last configure events
+        if (window.size() == client) return;
+    }
 }
 
 // Whether a text fits a rectangle in a font, broken into lines at its width when wrap is set.

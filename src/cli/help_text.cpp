@@ -119,8 +119,9 @@ in file order, first with first. Weapons without an index are matched by their n
 weapon without an index has it, else with a record of the same text. Where a weapon stands in the
 file does not matter. A key that occurs several times in a record is compared occurrence by
 occurrence; a line that is no key line (such as ")" alone) is shown as "(line)". Lines of a record
-in another order count only when nothing else changed, as "(keys reordered)". The text before the
-first record is compared too.
+in another order count only when nothing else changed, as "(keys reordered)", and keys in another
+letter case only then too, as "(keys respelled)". The text before the first record is compared
+too.
 
 Options:
   --format text|tsv|jsonl  text (the default): a summary, then a block per weapon in the order of

@@ -1,5 +1,5 @@
 // qm318-sample: writes a made-up QM318.LTA file, for trying the tool and for measuring it, and
-// on request a REZ tree holding the files its weapons name.
+// on request a REZ tree holding the files its weapons name, and an update of the file.
 
 #include <CLI/CLI.hpp>
 
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     qm318::SampleOptions options;
     std::string output;
     std::string rezFolder;
+    std::string updated;
     CLI::App app{"qm318-sample: write a made-up QM318.LTA weapon file (GBK text)", "qm318-sample"};
     app.add_option("--records", options.records, "Number of weapon records (about 5 KB each)")
         ->capture_default_str()
@@ -42,6 +43,10 @@ int main(int argc, char** argv) {
     app.add_flag("--crlf", options.crlf, "CR LF line breaks instead of LF");
     app.add_option("--rez", rezFolder,
                    "Also write a REZ tree for the file into this folder (with the same seed)");
+    app.add_option("--updated", updated,
+                   "Also write into this file an update of the file, as a game update could make "
+                   "it: weapons added, removed, changed and moved, with the other line breaks "
+                   "(compare the two with qm318 diff)");
     app.add_option("OUTPUT", output, "The file to write")->required();
 
     try {
@@ -56,6 +61,11 @@ int main(int argc, char** argv) {
     std::string bytes = qm318::generateSampleLta(options);
     if (!writeFile(output, bytes)) {
         std::cerr << "qm318-sample: cannot write " << output << '\n';
+        return kExitWriteFailed;
+    }
+    if (!updated.empty() &&
+        !writeFile(updated, qm318::generateSampleUpdate(bytes, options).bytes)) {
+        std::cerr << "qm318-sample: cannot write " << updated << '\n';
         return kExitWriteFailed;
     }
     if (rezFolder.empty()) return 0;

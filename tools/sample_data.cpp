@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <random>
 #include <string_view>
 #include <vector>
 
+#include "sample_draw.h"
 #include "text/encoding.h"
 
 namespace qm318 {
@@ -13,22 +13,6 @@ namespace {
 
 constexpr std::size_t kMinKeyLines = 120;
 constexpr std::size_t kMaxKeyLines = 180;
-
-// Uniform draws by plain modulo over mt19937's output: the standard distributions differ between
-// standard libraries, and a seed must give the same bytes with every one of them.
-class Draw {
-public:
-    explicit Draw(std::uint32_t seed) : engine_(seed) {}
-
-    std::int64_t between(std::int64_t low, std::int64_t high) {
-        return low + std::int64_t(engine_() % std::uint32_t(high - low + 1));
-    }
-    std::size_t below(std::size_t count) { return engine_() % count; }
-    bool percent(std::uint32_t chance) { return engine_() % 100 < chance; }
-
-private:
-    std::mt19937 engine_;
-};
 
 struct Model {
     std::string_view file;         // ASCII, as the model and skin paths spell it

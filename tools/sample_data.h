@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/weapon_table.h"
 
@@ -27,6 +28,38 @@ struct SampleOptions {
 
 // The file's bytes (GBK). The same options always give the same bytes.
 std::string generateSampleLta(const SampleOptions& options);
+
+// A change from a sample file to its update, in the terms `qm318 diff --format tsv` lists it
+// (UTF-8): status "added", "removed" or "changed" for a weapon, "header" for the text before the
+// first record; the weapon's index and name (the new ones for a changed weapon); the key ("(line)"
+// for a line that is no key line, "(keys reordered)" for a record whose lines only changed order,
+// empty for a weapon added or removed) and its old and new values (empty where there is none).
+struct SampleChange {
+    std::string status;
+    std::string index;
+    std::string name;
+    std::string key;
+    std::string oldValue;
+    std::string newValue;
+    bool operator==(const SampleChange&) const = default;
+};
+
+struct SampleUpdate {
+    std::string bytes;  // GBK
+    // In the order qm318 diff lists them: the text before the first record, then the weapons in
+    // the update's order and the removed ones in the original's; in a changed weapon, the changed
+    // and added keys in the update's order, then the removed keys in the original's.
+    std::vector<SampleChange> changes;
+};
+
+// What a game update could make of a file generateSampleLta wrote with these options: some
+// weapons added (copies of others under new indices and names), some removed, some with values
+// changed and keys added or removed, one with two key lines swapped, some moved elsewhere in the
+// file, and the text before the first record changed (its record count and list version). The
+// last record stays where it is and as it is, but for its values, since the file's closing ")"
+// belongs to it. The update has the other line breaks: CR LF for an LF original and LF for a CR LF
+// one. The same original and options always give the same update.
+SampleUpdate generateSampleUpdate(std::string_view original, const SampleOptions& options);
 
 struct RezTreeOptions {
     std::uint32_t seed = 318;

@@ -6,6 +6,7 @@
 
 #include "assets/weapon_assets.h"
 #include "browse/pattern_search.h"
+#include "cli/option_values.h"
 #include "cli/progress_bar.h"
 #include "export/bulk_export.h"
 #include "loader/table_stream.h"
@@ -34,16 +35,6 @@ std::string describe(const LoadResult& result) {
             return "not enough free memory to load it; close other programs and try again";
     }
     return {};
-}
-
-// A path given on the command line, which arrives as UTF-8 (on Windows through the program's
-// manifest): on Linux its bytes as they are, on Windows its UTF-16 form.
-std::filesystem::path pathOfArgument(const std::string& utf8) {
-    try {
-        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-    } catch (const std::exception&) {
-        return std::filesystem::path(utf8);
-    }
 }
 
 // The table of the data file, or null after one line on err.

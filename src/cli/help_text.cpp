@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::string_view kProgramHelp =
     R"(qm318 reads the weapon table of a QM318.LTA data file (GBK text) and prints it, searches it,
-shows a weapon's record, or exports a weapon's files out of an unpacked REZ tree. It never changes
-the data file.
+shows a weapon's record, compares two data files, or exports a weapon's files out of an unpacked
+REZ tree. It never changes a data file.
 
 Usage: qm318 COMMAND [OPTIONS] [FILE]
 
@@ -18,6 +18,7 @@ Commands:
   table    print every weapon row
   search   print the rows whose name, index, class or PV model path holds a text or a pattern
   show     print the record text of a weapon
+  diff     tell which weapons and values an update of the data file added, removed and changed
   export   copy a weapon's files (or every weapon's) out of the REZ tree
   assets   list the files a weapon uses and whether the REZ tree has them
   texture  write a mipmap of a DTX texture as a PNG picture
@@ -29,11 +30,12 @@ Examples:
   qm318 table --format csv > weapons.csv
   qm318 search AK47
   qm318 show 1001
+  qm318 diff old\QM318.LTA QM318.LTA
   qm318 export 1001 --rez D:\CF\REZ --out D:\CF\export
   qm318 assets --all --missing --rez D:\CF\REZ --format csv > missing.csv
 
-Exit status: 0 done; 1 no such weapon, or an export job failed; 2 a mistake on the command line,
-or a data file that cannot be read (one line on stderr says which).
+Exit status: 0 done; 1 no such weapon, an export job failed, or diff found differences; 2 a
+mistake on the command line, or a data file that cannot be read (one line on stderr says which).
 )";
 
 constexpr std::string_view kTableHelp =
@@ -102,6 +104,50 @@ Options:
 Example:
   qm318 show 1001 > 1001.txt
 )";
+
+// Its own delimiter: the text holds ")" in quotes.
+constexpr std::string_view kDiffHelp =
+    R"help(Usage: qm318 diff OLD NEW [--format text|tsv|jsonl] [--columns-only] [--key KEY]...
+
+Compares two data files, such as the QM318.LTA of a game update with the one before it, and tells
+which weapons NEW added, which it removed and which it changed, and in a changed weapon each key
+line added, removed or given another value. Both files are read as the window reads them; a file
+with LF line breaks and one with CR LF compare equal. Neither file is changed.
+
+Weapons are matched by their index. Where an index occurs more than once, its weapons are matched
+in file order, first with first. Weapons without an index are matched by their name when no other
+weapon without an index has it, else with a record of the same text. Where a weapon stands in the
+file does not matter. A key that occurs several times in a record is compared occurrence by
+occurrence; a line that is no key line (such as ")" alone) is shown as "(line)". Lines of a record
+in another order count only when nothing else changed, as "(keys reordered)", and keys in another
+letter case only then too, as "(keys respelled)". The text before the first record is compared
+too.
+
+Options:
+  --format text|tsv|jsonl  text (the default): a summary, then a block per weapon in the order of
+                           NEW ("+" added, "~" changed, with a line per changed key: the key, its
+                           old value and its new value), then the removed ones ("-") in the order
+                           of OLD; "(none)" stands for a key a weapon lacks. tsv: a line of titles,
+                           then one line per change: status (added, removed, changed, or header for
+                           the text before the first record), index, name, key, old value, new
+                           value; an added or removed weapon is one line with the key and values
+                           empty. jsonl: the same rows as JSON arrays
+  --columns-only           only the changes of the keys of the table's 32 columns
+  --key KEY                only the changes of KEY (letter case does not matter); give it again
+                           for more keys. Weapons added and removed are listed whatever the keys.
+  -h, --help               show this help
+
+A file that holds a zero byte (a binary file), or that is not empty and holds no "(Weapon"
+record, is not a data file. An empty file is a data file without weapons.
+
+Exit status: 0 the files do not differ (in the keys asked for); 1 they differ; 2 a file is missing,
+cannot be read or is not a data file, or a mistake on the command line (one line on stderr).
+
+Examples:
+  qm318 diff old\QM318.LTA QM318.LTA
+  qm318 diff old.lta new.lta --columns-only --format tsv > changes.tsv
+  qm318 diff old.lta new.lta --key Damage --key FireDelay
+)help";
 
 constexpr std::string_view kExportHelp =
     R"(Usage: qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]
@@ -210,6 +256,7 @@ std::string helpText(std::string_view command) {
     }
     if (command == "search") return std::string(kSearchHelp);
     if (command == "show") return std::string(kShowHelp);
+    if (command == "diff") return std::string(kDiffHelp);
     if (command == "export") return std::string(kExportHelp);
     if (command == "assets") return std::string(kAssetsHelp);
     if (command == "texture") return std::string(kTextureHelp);

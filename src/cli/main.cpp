@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/diff_command.h"
 #include "cli/help_text.h"
 #include "cli/option_values.h"
 #include "platform/console.h"
@@ -22,7 +23,7 @@ namespace {
 using qm318::cli::UsageError;
 
 constexpr const char* kDefaultFile = "QM318.LTA";
-constexpr std::string_view kCommandWords = "table, search, show, export, assets and texture";
+constexpr std::string_view kCommandWords = "table, search, show, diff, export, assets and texture";
 
 constexpr std::array<std::pair<const char*, qm318::ExportKind>, 5> kKindFlags = {{
     {"--pv-model", qm318::ExportKind::PvModel},
@@ -48,6 +49,8 @@ struct Arguments {
     bool missing = false;
     std::string png;
     std::optional<std::string> mip;
+    bool columnsOnly = false;
+    std::vector<std::string> keys;
 };
 
 struct Command {
@@ -61,6 +64,7 @@ struct CommandLine {
     Command table{nullptr, "--all-rows, --sort, --format and --help", {}};
     Command search{nullptr, "--by, --regex, --sort, --format and --help", {}};
     Command show{nullptr, "--help", {}};
+    Command diff{nullptr, "--format, --columns-only, --key and --help", {}};
     Command exportCommand{nullptr,
                           "--rez, --out, --all, --search, --by, the kinds --pv-model, "
                           "--single-model, --pv-rs, --single-rs and --params, and --help",
@@ -76,6 +80,7 @@ struct CommandLine {
         table.app = addCommand("table", table.arguments);
         search.app = addCommand("search", search.arguments);
         show.app = addCommand("show", show.arguments);
+        diff.app = addCommand("diff", diff.arguments);
         exportCommand.app = addCommand("export", exportCommand.arguments);
         assets.app = addCommand("assets", assets.arguments);
         texture.app = addCommand("texture", texture.arguments);
@@ -90,6 +95,16 @@ struct CommandLine {
         search.app->add_flag("--regex", s.regex);
         search.app->add_option("--sort", s.sort);
         search.app->add_option("--format", s.format);
+
+        Arguments& d = diff.arguments;
+        d.format = "text";
+        diff.app->add_option("--format", d.format);
+        diff.app->add_flag("--columns-only", d.columnsOnly);
+        // Each --key takes one key and may be given again; a second word is OLD or NEW.
+        diff.app->add_option("--key", d.keys)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 
         Arguments& e = exportCommand.arguments;
         exportCommand.app->add_option("--rez", e.rez);
@@ -121,7 +136,8 @@ struct CommandLine {
     }
 
     Command* given() {
-        for (Command* command : {&table, &search, &show, &exportCommand, &assets, &texture}) {
+        for (Command* command :
+             {&table, &search, &show, &diff, &exportCommand, &assets, &texture}) {
             if (command->app->parsed()) return command;
         }
         return nullptr;
@@ -134,11 +150,12 @@ std::string quoted(const std::string& text) {
 }
 
 // The message for what CLI11 itself refuses: an option without its value, or one given twice.
-std::string describe(const CLI::ParseError& error, const std::string& prefix) {
+std::string describe(const CLI::ParseError& error, const std::string& command) {
+    const std::string prefix = command.empty() ? "qm318: " : "qm318 " + command + ": ";
     const std::string what = error.what();
     const std::string option = what.substr(0, what.find(':'));
     if (what.find("required") != std::string::npos && what.find("missing") != std::string::npos) {
-        const std::string_view words = qm318::cli::valueWordsOf(option);
+        const std::string_view words = qm318::cli::valueWordsOf(command, option);
         return prefix + option + " needs a value" +
                (words.empty() ? std::string() : ": " + std::string(words));
     }
@@ -317,6 +334,31 @@ qm318::cli::AssetsOptions assetsOptions(const Arguments& a, bool searchGiven) {
     return options;
 }
 
+qm318::cli::DiffOptions diffOptions(const Arguments& a) {
+    constexpr std::string_view kUsage = "qm318 diff OLD NEW [OPTIONS]";
+    if (a.positionals.size() < 2) {
+        throw UsageError(std::string("qm318 diff: no ") + (a.positionals.empty() ? "OLD" : "NEW") +
+                         " file given; usage: " + std::string(kUsage));
+    }
+    if (a.positionals.size() > 2) {
+        throw UsageError("qm318 diff: unexpected argument " + quoted(a.positionals[2]) +
+                         "; diff takes the OLD and the NEW file");
+    }
+    qm318::cli::DiffOptions options;
+    options.oldFile = a.positionals[0];
+    options.newFile = a.positionals[1];
+    options.format = qm318::cli::diffFormatNamed(a.format);
+    options.columnsOnly = a.columnsOnly;
+    for (const std::string& key : a.keys) {
+        if (key.empty() || key.find_first_of(" \t") != std::string::npos) {
+            throw UsageError("qm318 diff: --key " + quoted(key) + ": a key is one word, as the " +
+                             "data file writes it, such as Damage or WeaponName");
+        }
+    }
+    options.keysUtf8 = a.keys;
+    return options;
+}
+
 qm318::cli::TextureOptions textureOptions(const Arguments& a) {
     const std::string prefix = "qm318 texture: ";
     if (a.positionals.empty()) {
@@ -345,8 +387,7 @@ int run(int argc, char** argv) {
         return 0;
     } catch (const CLI::ParseError& error) {
         const Command* command = line.given();
-        throw UsageError(describe(
-            error, command ? "qm318 " + command->app->get_name() + ": " : std::string("qm318: ")));
+        throw UsageError(describe(error, command ? command->app->get_name() : std::string()));
     }
     refuseExtras(line, countAfterSeparator(argc, argv));
 
@@ -364,6 +405,7 @@ int run(int argc, char** argv) {
         return qm318::cli::runSearch(searchOptions(a), std::cout, std::cerr);
     }
     if (&command == &line.show) return qm318::cli::runShow(showOptions(a), std::cout, std::cerr);
+    if (&command == &line.diff) return qm318::cli::runDiff(diffOptions(a), std::cout, std::cerr);
     if (&command == &line.assets) {
         const bool searchGiven = line.assets.app->get_option("--search")->count() > 0;
         return qm318::cli::runAssets(assetsOptions(a, searchGiven), std::cout, std::cerr);

@@ -34,7 +34,14 @@ constexpr std::array<std::pair<std::string_view, SearchType>, 4> kSearchTypes = 
     {"pv-model", SearchType::PvModel},
 }};
 
+constexpr std::array<std::pair<std::string_view, DiffFormat>, 3> kDiffFormats = {{
+    {"text", DiffFormat::Text},
+    {"tsv", DiffFormat::Tsv},
+    {"jsonl", DiffFormat::JsonLines},
+}};
+
 constexpr std::string_view kFormatWords = "jsonl, tsv or csv";
+constexpr std::string_view kDiffFormatWords = "text, tsv or jsonl";
 constexpr std::string_view kSearchTypeWords = "name, index, class or pv-model";
 constexpr std::string_view kSortWords =
     "a column's key as the data file writes it (such as WeaponIndex) or its number, 1 to 32, "
@@ -45,6 +52,20 @@ std::string prefix(std::string_view command) {
 }
 
 }  // namespace
+
+std::filesystem::path pathOfArgument(const std::string& utf8) {
+    try {
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    } catch (const std::exception&) {
+        return std::filesystem::path(utf8);
+    }
+}
+
+DiffFormat diffFormatNamed(const std::string& text) {
+    if (const DiffFormat* format = valueNamed(kDiffFormats, text)) return *format;
+    throw UsageError(prefix("diff") + "--format " + text + ": there is no such format; choose " +
+                     std::string(kDiffFormatWords));
+}
 
 RowFormat formatNamed(std::string_view command, const std::string& text) {
     if (const RowFormat* format = valueNamed(kFormats, text)) return *format;
@@ -79,8 +100,9 @@ unsigned mipmapNamed(std::string_view command, const std::string& text) {
                      ": give the mipmap's number, 0 for the largest, 1 for the next, and so on");
 }
 
-std::string_view valueWordsOf(std::string_view option) {
-    if (option == "--format") return kFormatWords;
+std::string_view valueWordsOf(std::string_view command, std::string_view option) {
+    if (option == "--format") return command == "diff" ? kDiffFormatWords : kFormatWords;
+    if (option == "--key") return "a key as the data file writes it, such as Damage";
     if (option == "--by") return kSearchTypeWords;
     if (option == "--sort") return kSortWords;
     if (option == "--rez") return "the unpacked REZ folder";

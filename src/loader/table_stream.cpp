@@ -128,9 +128,11 @@ std::optional<std::size_t> afterLastLineFeed(std::string_view bytes, std::size_t
     return from + at + 1;
 }
 
-// Whether unix2dos takes [begin, end) of the file for binary; the stretch begins at the file's
-// start or right after an LF. Each piece is checked up to its last LF, after which the reading of
-// a CR and the byte after it starts afresh. Nothing when it cannot be read.
+// Whether [begin, end) of the file makes it one to load whole: unix2dos takes it for binary, or it
+// holds a zero byte, where the table text ends (one right after a CR does not make unix2dos take
+// the file for binary, yet the table stops there too). The stretch begins at the file's start or
+// right after an LF. Each piece is checked up to its last LF, after which the reading of a CR and
+// the byte after it starts afresh. Nothing when it cannot be read.
 std::optional<bool> stretchIsBinary(const RegularFile& file, std::uint64_t begin, std::uint64_t end,
                                     std::size_t pieceBytes,
                                     const std::atomic<bool>& binaryElsewhere,
@@ -149,7 +151,8 @@ std::optional<bool> stretchIsBinary(const RegularFile& file, std::uint64_t begin
         const std::size_t cut =
             atEnd ? bytes.size()
                   : afterLastLineFeed(bytes, reader.justRead()).value_or(std::size_t(0));
-        if (makesFileBinary(bytes.substr(0, cut))) return true;
+        const std::string_view checked = bytes.substr(0, cut);
+        if (makesFileBinary(checked) || checked.find('\0') != std::string_view::npos) return true;
         if (atEnd) return false;
         if (binaryElsewhere) return true;
         reader.keepFrom(cut);

@@ -47,7 +47,7 @@ enum class RowStreamOutcome {
     // Nothing was handed over: the file must be loaded whole instead, which then also tells any
     // error. So for a file that cannot be opened or read, is larger than maxFileBytes, or whose
     // conversion is one of the whole file (a UTF-16 file, or a binary one, which unix2dos leaves
-    // as it is and whose text is cut at its first zero byte).
+    // as it is), or that holds a zero byte (the table text is cut at the first one).
     NotStreamed,
     // The file could not be read again, or changed, after some rows were handed over in order.
     Broken,

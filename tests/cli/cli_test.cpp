@@ -1,9 +1,6 @@
 // The qm318 program run as a user runs it, on generated data files.
 
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +11,7 @@
 
 #include "loader/weapon_table_loader.h"
 #include "sample_data.h"
+#include "support/cli_run.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
 #include "texture/dtx_reader.h"
@@ -21,49 +19,17 @@
 namespace qm318 {
 namespace {
 
+using test_support::CliRun;
+using test_support::lineCount;
 using test_support::readBytes;
+using test_support::runCli;
 using test_support::TempDir;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-CliRun runCli(const TempDir& dir, const std::string& arguments) {
-    const std::string out = (dir.path() / "stdout").string();
-    const std::string err = (dir.path() / "stderr").string();
-    // A run that fails to start must not leave the last run's outputs to be read as its own.
-    std::error_code ignored;
-    std::filesystem::remove(out, ignored);
-    std::filesystem::remove(err, ignored);
-#if defined(_WIN32)
-    // cmd.exe, which hands the exit code back as it is. Under Wine, starting cmd.exe or the program
-    // now and then fails when many processes start at once (-1 from system, 9009 from cmd.exe);
-    // qm318 itself never exits so, and such a start is tried again.
-    const std::string command = "cd /d \"" + dir.path().string() + "\" && \"" + QM318_CLI_PATH +
-                                "\" " + arguments + " > \"" + out + "\" 2> \"" + err + "\"";
-    int status = std::system(command.c_str());
-    for (int retry = 0; retry < 3 && (status == -1 || status == 9009); ++retry)
-        status = std::system(command.c_str());
-#else
-    const std::string command = "cd '" + dir.path().string() + "' && '" + QM318_CLI_PATH + "' " +
-                                arguments + " > '" + out + "' 2> '" + err + "'";
-    const int raw = std::system(command.c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-    return {status, readBytes(out), readBytes(err)};
-}
 
 std::string sample(std::size_t records, bool crlf) {
     SampleOptions options;
     options.records = records;
     options.crlf = crlf;
     return generateSampleLta(options);
-}
-
-std::size_t lineCount(const std::string& text) {
-    return std::size_t(std::count(text.begin(), text.end(), '\n'));
 }
 
 TEST(Cli, TableIsTheSameForLfAndCrLfFilesAndLeavesThemUntouched) {
@@ -467,8 +433,8 @@ TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
     const std::vector<Case> cases = {
         {"--help",
          {"Usage: qm318 COMMAND [OPTIONS] [FILE]", "\n  table ", "\n  search ", "\n  show ",
-          "\n  export ", "\n  assets ", "\n  texture ", "QM318.LTA in the current folder",
-          "Examples:"}},
+          "\n  diff ", "\n  export ", "\n  assets ", "\n  texture ",
+          "QM318.LTA in the current folder", "Examples:"}},
         {"table --help",
          {"Usage: qm318 table [--all-rows] [--sort COLUMN[:desc]] [--format jsonl|tsv|csv] "
           "[FILE]",
@@ -478,6 +444,10 @@ TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
           "\n  --by name|index|class|pv-model\n", "\n  --regex ", "\n  --sort COLUMN[:desc] ",
           "Examples:"}},
         {"show --help", {"Usage: qm318 show INDEX [FILE]", "Example:"}},
+        {"diff --help",
+         {"Usage: qm318 diff OLD NEW [--format text|tsv|jsonl] [--columns-only] [--key KEY]...",
+          "\n  --format text|tsv|jsonl ", "\n  --columns-only ", "\n  --key KEY ",
+          "not a data file", "Exit status: 0", "Examples:"}},
         {"export --help",
          {"Usage: qm318 export INDEX --rez DIR --out DIR [KINDS] [FILE]",
           "qm318 export --all [--search QUERY [--by name|index|class|pv-model]]", "\n  --rez DIR ",
@@ -512,6 +482,7 @@ TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
     TempDir dir;
     writeExportFixture(dir);
     dir.write("file.txt", "not a folder");
+    dir.write("garbage.bin", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     struct Case {
         std::string arguments;
         std::vector<std::string> words;
@@ -547,13 +518,25 @@ TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
         {"assets 5 --search a --rez rez", {"--search a", "needs --all"}},
         {"assets 5 --rez rez --format xml", {"--format xml", "jsonl, tsv or csv"}},
         {"assets --all --rez rez --by bogus", {"--by bogus", "name, index, class or pv-model"}},
+        {"diff", {"no OLD", "qm318 diff OLD NEW"}},
+        {"diff QM318.LTA", {"no NEW", "qm318 diff OLD NEW"}},
+        {"diff a.lta b.lta c.lta", {"\"c.lta\"", "the OLD and the NEW file"}},
+        {"diff a.lta b.lta --format csv", {"--format csv", "text, tsv or jsonl"}},
+        {"diff a.lta b.lta --format", {"--format needs a value", "text, tsv or jsonl"}},
+        {"diff a.lta b.lta --key", {"--key needs a value", "such as Damage"}},
+        {"diff a.lta b.lta --key \"\"", {"--key \"\"", "one word"}},
+        {"diff a.lta b.lta --frobnicate", {"--frobnicate", "--format, --columns-only, --key"}},
+        {"diff missing.lta QM318.LTA", {"missing.lta", "no such file"}},
+        {"diff QM318.LTA rez", {"rez", "cannot read it"}},
+        {"diff garbage.bin QM318.LTA", {"garbage.bin", "not a data file", "zero bytes"}},
+        {"diff QM318.LTA file.txt", {"file.txt", "not a data file", "no \"(Weapon\" record"}},
         {"texture", {"no FILE", "qm318 texture FILE.dtx --png OUT.png"}},
         {"texture a.dtx", {"--png", "missing"}},
         {"texture a.dtx --png a.png --mip x", {"--mip x", "0 for the largest"}},
         {"texture a.dtx --png a.png --frobnicate", {"--frobnicate", "--png, --mip and --help"}},
         {"frobnicate",
-         {"frobnicate is not a command", "table, search, show, export, assets and texture"}},
-        {"", {"no command", "table, search, show, export, assets and texture"}},
+         {"frobnicate is not a command", "table, search, show, diff, export, assets and texture"}},
+        {"", {"no command", "table, search, show, diff, export, assets and texture"}},
     };
     for (const Case& c : cases) {
         const CliRun run = runCli(dir, c.arguments);

@@ -14,7 +14,8 @@ linux_cli=$linux_build/src/cli/qm318
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
-"$linux_build/tools/qm318-sample" --records 300 --rez REZ QM318.LTA >/dev/null || exit 1
+"$linux_build/tools/qm318-sample" --records 300 --rez REZ --updated update.lta QM318.LTA \
+    >/dev/null || exit 1
 "$linux_build/tools/qm318-sample" --records 300 --crlf crlf.lta >/dev/null || exit 1
 # A file with no record at all, and one that is not text.
 printf 'no records here\n' > empty.lta
@@ -90,7 +91,17 @@ compare search "^models.*ltb$" --regex --by pv-model --format csv
 compare search "^(.*)*[#!]$" --regex --by pv-model
 compare search "AK(" --regex
 compare search AK --by bogus
-for command in "" table search show export; do
+# A sample and its update (CR LF, weapons added, removed, changed and moved).
+compare diff QM318.LTA update.lta
+compare diff QM318.LTA update.lta --format tsv
+compare diff update.lta QM318.LTA --format jsonl --columns-only
+compare diff QM318.LTA update.lta --key weaponname --key SeasonNumber --format tsv
+compare diff QM318.LTA crlf.lta
+compare diff empty.lta QM318.LTA
+compare diff QM318.LTA binary.lta
+compare diff missing.lta QM318.LTA
+compare diff QM318.LTA update.lta --format csv
+for command in "" table search show diff export; do
     compare $command --help
 done
 

@@ -55,6 +55,8 @@ TEST(StreamedTable, WritesWhatTheLoadedTableGivesByteForByte) {
          "(Weapon\n" + weapon + "(WEAPON \n" + weapon + "(weapon \r\n" + weapon + "(Weapon"},
         {"a head hidden by a lead byte", "(Weapon\r\n" + weapon + "\x81(Weapon\r\n" + weapon},
         {"a binary file, loaded whole", "(Weapon\n" + weapon + "\x02(Weapon\n" + weapon},
+        {"a zero byte after a CR, where the table ends, loaded whole",
+         "(Weapon\n" + weapon + std::string("\r\0", 2) + "(Weapon\n" + weapon},
         {"UTF-16, loaded whole", std::string("\xff\xfe(\0W\0\n\0", 8)},
         {"many records, small and large", repeated("(Weapon\n" + weapon, 3000) +
                                               "(Weapon\n (WeaponName \"" + repeated("x", 300000) +

@@ -170,7 +170,8 @@ QTableView* MainWindow::createTable(const char* name, int tag, WeaponTableModel*
         *table, {.showAssets = [this, table](int viewRow) { openAssetsDialog(table, viewRow); },
                  .copyRows = [table, model] { copySelectedRows(*table, *model); },
                  .exportSelected = [this] { exportManyWeapons(true); },
-                 .exportShown = [this] { exportManyWeapons(false); }});
+                 .exportShown = [this] { exportManyWeapons(false); },
+                 .compareWithFile = [this] { compareWithAnotherFile(); }});
     connect(table, &QTableView::doubleClicked, this,
             [this, table](const QModelIndex& index) { openAssetsDialog(table, index.row()); });
     installTableKeys(*table, [this, table](int viewRow) { openAssetsDialog(table, viewRow); });

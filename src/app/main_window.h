@@ -59,6 +59,8 @@ signals:
     void exportJobFinished();
     // A bulk export from the tables' context menu has shown its summary.
     void bulkExportFinished();
+    // A comparison dialog has opened (its work goes on on a worker).
+    void comparisonOpened();
     // A search's rows are shown (a pattern search ends on a worker, after the keystroke).
     void searchFinished();
 
@@ -85,6 +87,8 @@ private:
     void openAssetsDialog(const QTableView* table, int viewRow);
     QString chooseExportFolder();
     void exportManyWeapons(bool selectedOnly);
+    void compareWithAnotherFile();
+    void selectLoadedRow(std::uint32_t tableRow);
     void startExportJob(ExportKind kind, ExportSnapshot snapshot, int messagePlace);
     const QTableView* activeTable() const;
     const WeaponTableModel* activeModel() const;

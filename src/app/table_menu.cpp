@@ -20,9 +20,13 @@ void installTableMenu(QTableView& table, TableMenuActions actions) {
     exportShown->setObjectName(QStringLiteral("exportShown"));
     QObject::connect(exportShown, &QAction::triggered, &table, actions.exportShown);
 
+    auto* compare = new QAction(QStringLiteral("与另一个QM318比较…"), &table);
+    compare->setObjectName(QStringLiteral("compareWithFile"));
+    QObject::connect(compare, &QAction::triggered, &table, actions.compareWithFile);
+
     table.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&table, &QTableView::customContextMenuRequested, &table,
-                     [&table, copy, exportSelected, exportShown,
+                     [&table, copy, exportSelected, exportShown, compare,
                       showAssets = actions.showAssets](const QPoint& at) {
                          QMenu menu(&table);
                          menu.setObjectName(QStringLiteral("tableMenu"));
@@ -42,6 +46,8 @@ void installTableMenu(QTableView& table, TableMenuActions actions) {
                          menu.addSeparator();
                          menu.addAction(exportSelected);
                          menu.addAction(exportShown);
+                         menu.addSeparator();
+                         menu.addAction(compare);
                          menu.exec(table.viewport()->mapToGlobal(at));
                      });
 }

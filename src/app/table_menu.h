@@ -13,6 +13,7 @@ struct TableMenuActions {
     std::function<void()> copyRows;               // "复制选中的行", Ctrl+C
     std::function<void()> exportSelected;         // "导出选中的武器…"
     std::function<void()> exportShown;            // "导出全部搜索结果…": every row shown
+    std::function<void()> compareWithFile;        // "与另一个QM318比较…"
 };
 
 void installTableMenu(QTableView& table, TableMenuActions actions);

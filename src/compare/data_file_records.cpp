@@ -31,14 +31,12 @@ RecordsResult failure(RecordsError error) {
     return result;
 }
 
-// The records as the table's own load cuts them: for a file whose conversion is one of the whole
-// file, which the record heads in the file's bytes do not tell.
-RecordsResult recordsOfLoadedTable(TextBuffer bytes) {
-    const WeaponTablePtr table = buildWeaponTable(std::move(bytes));
+}  // namespace
+
+DataFileRecords recordsOfTable(const WeaponTablePtr& table) {
     const std::string_view text = table->text();
     // The first row is the text before the first record and the last one the sentinel record.
-    const std::size_t weapons = table->rowCount() - 2;
-    if (weapons == 0) return failure(RecordsError::NoRecord);
+    const std::size_t weapons = table->rowCount() >= 2 ? table->rowCount() - 2 : 0;
     std::vector<DataFileRecords::Record> records;
     records.reserve(weapons);
     const auto offsetOf = [&](std::string_view part) {
@@ -54,8 +52,21 @@ RecordsResult recordsOfLoadedTable(TextBuffer bytes) {
             {refOf(offsetOf(record) + kRecordHead.size(), record.size() - kRecordHead.size()),
              cellRef(row, kColumnIndex), cellRef(row, kColumnName)});
     }
-    const TextRef header = refOf(0, offsetOf(table->recordText(1)));
-    return {DataFileRecords(table, header, std::move(records)), RecordsError::None, {}};
+    const std::size_t firstAfterHeader = std::min<std::size_t>(1, table->rowCount());
+    const TextRef header = firstAfterHeader < table->rowCount()
+                               ? refOf(0, offsetOf(table->recordText(firstAfterHeader)))
+                               : refOf(0, text.size());
+    return DataFileRecords(table, header, std::move(records));
+}
+
+namespace {
+
+// The records as the table's own load cuts them: for a file whose conversion is one of the whole
+// file, which the record heads in the file's bytes do not tell.
+RecordsResult recordsOfLoadedTable(TextBuffer bytes) {
+    const WeaponTablePtr table = buildWeaponTable(std::move(bytes));
+    if (table->rowCount() <= 2) return failure(RecordsError::NoRecord);
+    return {recordsOfTable(table), RecordsError::None, {}};
 }
 
 }  // namespace

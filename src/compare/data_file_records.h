@@ -68,6 +68,9 @@ struct RecordsResult {
 // a zero byte, or that is not empty and holds no record, is not a data file.
 RecordsResult cutDataFileRecords(TextBuffer bytes);
 
+// The records of a loaded table, which they keep alive: record i is the table's row i + 1.
+DataFileRecords recordsOfTable(const WeaponTablePtr& table);
+
 // Reads the file and cuts its records as above.
 RecordsResult readDataFileRecords(const std::filesystem::path& path);
 

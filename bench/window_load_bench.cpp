@@ -8,12 +8,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "app/compare_dialog.h"
 #include "app/main_window.h"
 #include "app/pattern_search_toggle.h"
+#include "app/weapon_table_model.h"
 #include "sample_data.h"
 
 namespace qm318 {
@@ -149,6 +154,69 @@ BENCHMARK_CAPTURE(BM_WindowPatternKeystroke, simple, false)
 BENCHMARK_CAPTURE(BM_WindowPatternKeystroke, hostile_window_thread, true)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The comparison of the loaded 8,000-record table with its sample update, as the window runs it
+// once the file is chosen: from the dialog's opening to its summary shown. "longest_step_ms" is
+// the longest the window thread itself worked in one go (opening the dialog, filling its list).
+void BM_WindowCompare(benchmark::State& state) {
+    const DemoFolder folder(true, 8000);
+    SampleOptions options;
+    options.records = 8000;
+    options.crlf = true;  // as the loaded file was made
+    const std::filesystem::path updated = folder.path / "updated.lta";
+    {
+        const std::string bytes = generateSampleUpdate(folder.data, options).bytes;
+        std::ofstream(updated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    MainWindow window(folder.path);
+    if (!window.startUp()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    window.show();
+    {
+        QEventLoop loop;
+        QObject::connect(&window, &MainWindow::loadFinished, &loop, &QEventLoop::quit);
+        window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
+        loop.exec();
+    }
+    const WeaponTablePtr table =
+        static_cast<const WeaponTableModel*>(
+            window.findChild<QTableView*>(QStringLiteral("超级列表框武器名1"))->model())
+            ->rows()
+            .table;
+    std::vector<double> openings;
+    double longestGap = 0;
+    for (auto _ : state) {
+        const auto opened = std::chrono::steady_clock::now();
+        CompareDialog dialog(table, updated, QStringLiteral("updated.lta"));
+        dialog.show();
+        openings.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened)
+                .count());
+        // The window thread's longest stretch without handling events: the gap between two ticks
+        // of a timer that asks for one every millisecond.
+        QEventLoop loop;
+        QObject::connect(&dialog, &CompareDialog::comparisonShown, &loop, &QEventLoop::quit);
+        QTimer ticks;
+        auto last = std::chrono::steady_clock::now();
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            const auto now = std::chrono::steady_clock::now();
+            longestGap =
+                std::max(longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        });
+        ticks.start(1);
+        loop.exec();
+        const auto end = std::chrono::steady_clock::now();
+        longestGap =
+            std::max(longestGap, std::chrono::duration<double, std::milli>(end - last).count());
+    }
+    std::sort(openings.begin(), openings.end());
+    state.counters["opening_median_ms"] = openings[openings.size() / 2];
+    state.counters["longest_gap_ms"] = longestGap;
+}
+BENCHMARK(BM_WindowCompare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
 }  // namespace qm318

@@ -113,6 +113,11 @@ void showRecord(QPlainTextEdit& box, std::string_view block, const ItemChange& i
         selections << selection;
     }
     box.setExtraSelections(selections);
+    // The first changed line in view.
+    if (!selections.isEmpty()) {
+        box.setTextCursor(selections.front().cursor);
+        box.centerCursor();
+    }
 }
 
 QPlainTextEdit* recordBox(QWidget* parent, const char* name) {

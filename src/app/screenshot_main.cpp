@@ -1,12 +1,13 @@
-// qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY] [--assets]: opens the window on a program
-// folder, loads its data file, optionally searches for QUERY, focuses the first row and saves a
-// picture of the window. With --assets it also opens the assets dialog of that row, waits for its
-// thumbnails, shows its first texture larger, and puts the dialog beside the window in the picture.
-// Runs on any Qt platform, the offscreen one included.
+// qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY] [--assets | --compare OTHER.LTA]: opens the
+// window on a program folder, loads its data file, optionally searches for QUERY, focuses the first
+// row and saves a picture of the window. With --assets it also opens the assets dialog of that row,
+// waits for its thumbnails, shows its first texture larger, and puts the dialog beside the window
+// in the picture. Runs on any Qt platform, the offscreen one included.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -19,8 +20,10 @@
 #include <filesystem>
 
 #include "app/assets_dialog.h"
+#include "app/compare_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
+#include "app/weapon_table_model.h"
 
 namespace {
 
@@ -52,6 +55,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     qm318::installQtTranslations(app);
     QStringList arguments = app.arguments();
+    // --compare OTHER.LTA: the picture is the comparison dialog of the loaded table with OTHER.
+    QString compareWith;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--compare"));
+        at > 0 && at + 1 < arguments.size()) {
+        compareWith = arguments[at + 1];
+        arguments.remove(at, 2);
+    }
     const bool withAssets = arguments.size() > 3 && arguments.last() == QStringLiteral("--assets");
     if (withAssets) arguments.removeLast();
     if (arguments.size() < 3) {
@@ -80,6 +90,26 @@ int main(int argc, char** argv) {
     app.exec();
 
     QImage picture = window.grab().toImage();
+    if (!compareWith.isEmpty()) {
+        const auto* model = static_cast<const qm318::WeaponTableModel*>(
+            window.findChild<QTableView*>(QStringLiteral("超级列表框武器名1"))->model());
+        qm318::CompareDialog dialog(model->rows().table,
+                                    std::filesystem::path(compareWith.toStdU16String()),
+                                    QFileInfo(compareWith).fileName(), &window);
+        dialog.show();
+        waitFor([&dialog] { return dialog.diff() != nullptr; }, 20000);
+        // The first changed weapon, with both records.
+        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("改动列表"));
+        for (int row = 0; row < list->rowCount(); ++row) {
+            if (list->item(row, 0)->text() == QStringLiteral("改动") &&
+                !list->item(row, 1)->text().isEmpty()) {
+                list->selectRow(row);
+                break;
+            }
+        }
+        waitFor([] { return false; }, 200);
+        picture = dialog.grab().toImage();
+    }
     if (withAssets) {
         emit table->doubleClicked(table->model()->index(0, 0));
         if (auto* dialog = window.findChild<qm318::AssetsDialog*>()) {

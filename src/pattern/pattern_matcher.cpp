@@ -365,6 +365,10 @@ std::string PatternMatcher::replace(std::string_view replacement) const {
 
 struct CompiledPattern::State {
     std::unique_ptr<pcre2_code, CodeDeleter> code;  // null when the pattern does not compile
+    // A stack of its own rather than the thread's: the object serves one thread at a time, and a
+    // thread's stack is freed at the thread's exit, which MinGW's thread-local storage does not
+    // survive on a worker thread.
+    std::unique_ptr<pcre2_jit_stack, JitStackDeleter> jitStack;
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
     std::string error;
@@ -384,7 +388,10 @@ CompiledPattern::CompiledPattern(std::string_view patternGbk, bool caseSensitive
     pcre2_set_match_limit(state_->context.get(), kSubjectMatchLimit);
     pcre2_set_depth_limit(state_->context.get(), kDepthLimit);
     if (pcre2_jit_compile(state_->code.get(), PCRE2_JIT_COMPLETE) == 0) {
-        pcre2_jit_stack_assign(state_->context.get(), threadJitStack, nullptr);
+        state_->jitStack.reset(pcre2_jit_stack_create(32 << 10, kJitStackBytes, nullptr));
+        if (state_->jitStack) {
+            pcre2_jit_stack_assign(state_->context.get(), nullptr, state_->jitStack.get());
+        }
     }
 }
 

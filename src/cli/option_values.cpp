@@ -53,11 +53,13 @@ std::string prefix(std::string_view command) {
 
 }  // namespace
 
+// "/" becomes the system's separator: Windows takes "/x.LTA" for a file at the drive's root only
+// in its own spelling, "\x.LTA".
 std::filesystem::path pathOfArgument(const std::string& utf8) {
     try {
-        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).make_preferred();
     } catch (const std::exception&) {
-        return std::filesystem::path(utf8);
+        return std::filesystem::path(utf8).make_preferred();
     }
 }
 

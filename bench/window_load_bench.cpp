@@ -81,20 +81,26 @@ BENCHMARK_CAPTURE(BM_WindowLoad, 80000_crlf, true, 80'000)
     ->UseRealTime()
     ->Iterations(3);
 
-// One keystroke in the search box over the 80,000-row table: the filter, the filtered view's reset
-// and its repaint, all of which happen before the next frame.
-void BM_WindowSearchKeystroke(benchmark::State& state) {
-    const DemoFolder folder(true, 80'000);
-    MainWindow window(folder.path);
+// Starts the window on the folder and loads its data file; false when it does not start.
+bool startAndLoad(MainWindow& window, benchmark::State& state) {
     if (!window.startUp()) {
         state.SkipWithError("start-up failed");
-        return;
+        return false;
     }
     window.show();
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::loadFinished, &loop, &QEventLoop::quit);
     window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
     loop.exec();
+    return true;
+}
+
+// One keystroke in the search box over the 80,000-row table: the filter, the filtered view's reset
+// and its repaint, all of which happen before the next frame.
+void BM_WindowSearchKeystroke(benchmark::State& state) {
+    const DemoFolder folder(true, 80'000);
+    MainWindow window(folder.path);
+    if (!startAndLoad(window, state)) return;
     auto* searchBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框搜索的武器名"));
     auto* filtered = window.findChild<QTableView*>(QStringLiteral("超级列表框武器名2"));
     const QString queries[] = {QStringLiteral("m"), QStringLiteral("m4"), QStringLiteral("黑"),
@@ -116,17 +122,7 @@ BENCHMARK(BM_WindowSearchKeystroke)->Unit(benchmark::kMillisecond)->UseRealTime(
 void BM_WindowPatternKeystroke(benchmark::State& state, bool hostile) {
     const DemoFolder folder(true, 80'000);
     MainWindow window(folder.path);
-    if (!window.startUp()) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
-    window.show();
-    {
-        QEventLoop loop;
-        QObject::connect(&window, &MainWindow::loadFinished, &loop, &QEventLoop::quit);
-        window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
-        loop.exec();
-    }
+    if (!startAndLoad(window, state)) return;
     auto* searchBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框搜索的武器名"));
     auto* filtered = window.findChild<QTableView*>(QStringLiteral("超级列表框武器名2"));
     searchBox->findChild<PatternSearchToggle*>()->setOn(true);
@@ -169,17 +165,7 @@ void BM_WindowCompare(benchmark::State& state) {
         std::ofstream(updated, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     }
     MainWindow window(folder.path);
-    if (!window.startUp()) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
-    window.show();
-    {
-        QEventLoop loop;
-        QObject::connect(&window, &MainWindow::loadFinished, &loop, &QEventLoop::quit);
-        window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"))->click();
-        loop.exec();
-    }
+    if (!startAndLoad(window, state)) return;
     const WeaponTablePtr table =
         static_cast<const WeaponTableModel*>(
             window.findChild<QTableView*>(QStringLiteral("超级列表框武器名1"))->model())

@@ -151,7 +151,7 @@ void cutHalf(std::string_view text, std::size_t from, std::size_t to, HalfRows& 
 std::optional<WeaponTablePtr> buildRowsOfPlainText(TextBuffer& text, const LoadProgress& progress,
                                                    const LoadLimits& limits) {
     const std::size_t fileBytes = text.size();
-    text.change([](TextBuffer& bytes) { bytes.append(kSentinelRecord); });
+    text.append(kSentinelRecord);
     const std::string_view view = text.view();
     const std::size_t middle =
         view.size() < kBytesWorthASecondThread ? view.size() : middleAfterLineFeed(view);
@@ -164,7 +164,7 @@ std::optional<WeaponTablePtr> buildRowsOfPlainText(TextBuffer& text, const LoadP
     });
     first.join();
     if (!halves[0].plain || !halves[1].plain) {
-        text.change([&](TextBuffer& bytes) { bytes.resize(fileBytes); });
+        text.resize(fileBytes);
         return std::nullopt;
     }
 
@@ -216,9 +216,7 @@ std::optional<TextBuffer> mapUnchanged(const std::filesystem::path& path, std::u
                                        const LoadLimits& limits) {
     if (size == 0 || size > limits.maxFileBytes) return std::nullopt;
     if (startNeedsConversion(path)) return std::nullopt;
-    std::optional<TextBuffer> mapped =
-        limits.mapLeasedFile ? TextBuffer::mapFileLeased(path, size, kSentinelRecord.size())
-                             : TextBuffer::mapFile(path, size, kSentinelRecord.size());
+    std::optional<TextBuffer> mapped = TextBuffer::mapFile(path, size, kSentinelRecord.size());
     if (mapped && dosConversionMayChange(mapped->view())) mapped.reset();
     return mapped;
 }
@@ -237,7 +235,7 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
         result.cause = std::make_error_code(std::errc::not_enough_memory);
         return std::nullopt;
     }
-    if ((limits.mapUnchangedFile || limits.mapLeasedFile) && !error) {
+    if (limits.mapUnchangedFile && !error) {
         if (std::optional<TextBuffer> mapped = mapUnchanged(path, size, limits)) {
             converted = false;
             if (onRead) onRead(size);
@@ -276,7 +274,7 @@ void buildInto(LoadResult& result, TextBuffer dosText, const LoadProgress& progr
                 return;
             }
         }
-        dosText.change(finishTableText);
+        finishTableText(dosText);
         result.table = buildRows(std::move(dosText), progress, &limits);
     } catch (const std::bad_alloc&) {
         result.table = nullptr;

@@ -27,8 +27,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/file_lease.h"
 #endif
 
 namespace qm318 {
@@ -133,37 +131,7 @@ std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
 }
 #endif
 
-std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path& path,
-                                                    std::size_t expectedSize,
-                                                    std::size_t extraCapacity) {
-#if QM318_KERNEL_PAGES
-    if (expectedSize == 0) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<TextBuffer> mapped;
-    if (isRegularFileOfSize(fd, expectedSize))
-        mapped = mapDescriptor(fd, expectedSize, extraCapacity);
-    if (!mapped || !holdFileLease(fd, mapped->data_, mapped->capacity_)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    mapped->leased_ = true;  // the lease owns the descriptor now
-    // A program that wrote to the file before the lease was taken may have changed its size.
-    if (!isRegularFileOfSize(fd, expectedSize)) return std::nullopt;
-    return mapped;
-#else
-    (void)path;
-    (void)expectedSize;
-    (void)extraCapacity;
-    return std::nullopt;
-#endif
-}
-
 bool TextBuffer::mapsFiles() {
-    return QM318_KERNEL_PAGES != 0;
-}
-
-bool TextBuffer::leasesFiles() {
     return QM318_KERNEL_PAGES != 0;
 }
 
@@ -171,8 +139,7 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      fileMapped_(std::exchange(other.fileMapped_, false)),
-      leased_(std::exchange(other.leased_, false)) {}
+      fileMapped_(std::exchange(other.fileMapped_, false)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     if (this != &other) {
@@ -181,7 +148,6 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
         fileMapped_ = std::exchange(other.fileMapped_, false);
-        leased_ = std::exchange(other.leased_, false);
     }
     return *this;
 }
@@ -190,20 +156,7 @@ TextBuffer::~TextBuffer() {
     release();
 }
 
-void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
-#if QM318_KERNEL_PAGES
-    if (leased_) {
-        holdLeasedBytesStill([&] { change(*this); });
-        return;
-    }
-#endif
-    change(*this);
-}
-
 void TextBuffer::release() {
-#if QM318_KERNEL_PAGES
-    if (leased_) releaseFileLease(data_);
-#endif
     unmapPages(data_, capacity_);
 }
 

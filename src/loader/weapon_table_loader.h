@@ -74,6 +74,9 @@ struct LoadLimits {
     bool mapUnchangedFile = false;
 };
 
+// Whether the rows of a table fit in the memory that limits say is free, besides its text.
+bool rowsFitInMemory(std::size_t rows, const LoadLimits& limits);
+
 // Reads the data file and builds its table; the file itself is never changed.
 LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProgress& progress = {},
                                const LoadLimits& limits = {});

@@ -1,6 +1,7 @@
 #include "platform/text_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -39,12 +40,26 @@ std::size_t roundUpToPages(std::size_t bytes) {
     return (bytes + kPageSize - 1) / kPageSize * kPageSize;
 }
 
+constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+
+// Fresh pages with huge pages advised before any is touched. A large stretch begins on a huge
+// page's boundary, which not every kernel chooses by itself, so that huge pages back all of it.
 char* mapPages(std::size_t bytes) {
+    const std::size_t slack = bytes >= kHugePageSize ? kHugePageSize : 0;
     void* memory =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return static_cast<char*>(memory);
+    char* const mapped = static_cast<char*>(memory);
+    char* start = mapped;
+    if (slack > 0) {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(mapped);
+        start = mapped + (kHugePageSize - address % kHugePageSize) % kHugePageSize;
+        if (start > mapped) ::munmap(mapped, std::size_t(start - mapped));
+        char* const end = start + bytes;
+        if (end < mapped + bytes + slack) ::munmap(end, std::size_t(mapped + bytes + slack - end));
+    }
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+    return start;
 }
 
 char* remapPages(char* memory, std::size_t oldBytes, std::size_t newBytes) {

@@ -23,11 +23,20 @@ namespace {
 
 // The rows found in one stretch of the text.
 struct StretchRows {
+    static constexpr std::size_t kChunkRows = 4096;
+
     std::vector<std::size_t> heads;  // where each head in the stretch begins
-    // The cells and records of the blocks between two heads of the stretch, in order.
-    std::vector<RowCells> cells;
-    std::vector<TextRef> records;
+    // The cells of the blocks between two heads of the stretch, in order, in chunks of a fixed
+    // size: a vector that grows would copy them all, into memory faulted in afresh, each time.
+    std::vector<std::vector<RowCells>> cellChunks;
+    std::vector<TextRef> records;  // of the same blocks
     bool plain = true;
+
+    RowCells& newCells() {
+        if (cellChunks.empty() || cellChunks.back().size() == kChunkRows)
+            cellChunks.emplace_back().reserve(kChunkRows);
+        return cellChunks.back().emplace_back();
+    }
 };
 
 void cutBlock(std::string_view text, std::size_t begin, std::size_t end, RowCells& cells) {
@@ -55,7 +64,7 @@ void cutPiece(std::string_view text, std::size_t from, std::size_t to, StretchRo
         }
         if (!rows.heads.empty()) {
             const std::size_t blockStart = rows.heads.back() + kRecordHead.size();
-            cutBlock(text, blockStart, head.offset, rows.cells.emplace_back());
+            cutBlock(text, blockStart, head.offset, rows.newCells());
             rows.records.push_back(
                 {std::uint32_t(rows.heads.back()), std::uint32_t(head.offset - rows.heads.back())});
         }
@@ -89,25 +98,28 @@ WeaponTablePtr joinStretches(TextBuffer text, std::span<const StretchRows> stret
         heads.insert(heads.end(), stretch.heads.begin(), stretch.heads.end());
     const std::size_t rows = heads.size() + 1;
     if (!rowsFitInMemory(rows, limits)) throw std::bad_alloc();
-    std::vector<RowCells> cells(rows);
-    std::vector<TextRef> records(rows);
-    const auto cutRowHere = [&](std::size_t row) {
+    std::vector<RowCells> cells;
+    std::vector<TextRef> records;
+    cells.reserve(rows);
+    records.reserve(rows);
+    // The next row, from its head (or the text's start) up to the next head (or the text's end).
+    const auto cutNextRow = [&] {
+        const std::size_t row = cells.size();
         const std::size_t begin = row == 0 ? 0 : heads[row - 1] + kRecordHead.size();
         const std::size_t end = row < heads.size() ? heads[row] : view.size();
-        cutBlock(view, begin, end, cells[row]);
-        if (row > 0 && row + 1 < rows) {
-            records[row] = {std::uint32_t(heads[row - 1]), std::uint32_t(end - heads[row - 1])};
-        }
+        cutBlock(view, begin, end, cells.emplace_back());
+        const bool hasRecord = row > 0 && row + 1 < rows;
+        records.push_back(
+            hasRecord ? TextRef{std::uint32_t(heads[row - 1]), std::uint32_t(end - heads[row - 1])}
+                      : TextRef{});
     };
-    cutRowHere(0);
-    std::size_t row = 1;
+    cutNextRow();
     for (const StretchRows& stretch : stretches) {
         if (stretch.heads.empty()) continue;
-        std::copy(stretch.cells.begin(), stretch.cells.end(), cells.begin() + std::ptrdiff_t(row));
-        std::copy(stretch.records.begin(), stretch.records.end(),
-                  records.begin() + std::ptrdiff_t(row));
-        row += stretch.cells.size();
-        cutRowHere(row++);
+        for (const std::vector<RowCells>& chunk : stretch.cellChunks)
+            cells.insert(cells.end(), chunk.begin(), chunk.end());
+        records.insert(records.end(), stretch.records.begin(), stretch.records.end());
+        cutNextRow();
     }
     return std::make_shared<const WeaponTable>(std::move(text), std::move(cells),
                                                std::move(records));

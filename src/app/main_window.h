@@ -104,8 +104,9 @@ private:
     std::string exportRoot_;
     int activeTag_ = 1;
     bool loading_ = false;
-    // A CR LF data file is mapped under a read lease: its table then takes no memory of its own.
-    LoadLimits loadLimits_{.mapLeasedFile = true};
+    // The data file is read into memory of the window's own, never mapped: the table must stay
+    // as it is whatever other programs do to the file meanwhile.
+    LoadLimits loadLimits_;
     std::thread loadThread_;
     std::map<int, std::thread> exportThreads_;
     int nextExportJob_ = 0;

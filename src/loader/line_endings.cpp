@@ -149,6 +149,12 @@ std::string unixToDos(std::string bytes, std::size_t extraCapacity) {
     return std::string(buffer.view());
 }
 
+bool pieceGetsCarriageReturns(std::string_view piece) {
+    const std::optional<std::size_t> bare =
+        countBareLineFeeds(piece.data(), piece.data() + piece.size());
+    return bare && *bare > 0;
+}
+
 bool dosConversionMayChange(std::string_view bytes) {
     if (startsAsUtf16(bytes)) return true;
     // The second half stays at none when the text is scanned in one piece.

@@ -23,6 +23,11 @@ bool convertToDos(TextBuffer& bytes, std::size_t extraCapacity = 0);
 // Whether converting could change the bytes (a UTF-16 file always counts as changed).
 bool dosConversionMayChange(std::string_view bytes);
 
+// Whether unix2dos puts a CR into this piece of a file that does not begin as UTF-16: the piece
+// holds an LF without a CR of its own before any byte that makes the file binary (then the whole
+// file stays as it is). The piece begins at the file's start or right after an LF.
+bool pieceGetsCarriageReturns(std::string_view piece);
+
 // The same conversion made while the file is read, piece by piece, as the handler of
 // readWholeFileToBuffer: each piece is converted while it is still in the cache, and a file that
 // needs no change is never copied. A binary file has the reader start again without it.

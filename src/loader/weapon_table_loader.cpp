@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "loader/line_endings.h"
+#include "loader/plain_text_rows.h"
 #include "loader/record_heads.h"
 #include "loader/row_extraction.h"
 #include "loader/text_halves.h"
@@ -60,12 +61,18 @@ bool fitsInMemory(std::uint64_t bytes, const LoadLimits& limits) {
     return !available || bytes <= *available;
 }
 
+}  // namespace
+
+bool rowsFitInMemory(std::size_t rows, const LoadLimits& limits) {
+    return fitsInMemory(std::uint64_t(rows) * kBytesPerRow, limits);
+}
+
+namespace {
+
 WeaponTablePtr buildRows(TextBuffer text, const LoadProgress& progress, const LoadLimits* limits) {
     const std::vector<TextSpan> blocks = splitWeaponBlocks(text.view());
     const std::size_t rows = blocks.size();
-    if (limits != nullptr && !fitsInMemory(std::uint64_t(rows) * kBytesPerRow, *limits)) {
-        throw std::bad_alloc();
-    }
+    if (limits != nullptr && !rowsFitInMemory(rows, *limits)) throw std::bad_alloc();
     std::vector<RowCells> cells(rows);
     std::vector<TextRef> records(rows);
 
@@ -96,119 +103,21 @@ WeaponTablePtr buildRows(TextBuffer text, const LoadProgress& progress, const Lo
                                                std::move(records));
 }
 
-// The rows of a text that is the table text already but for the sentinel record at its end: it
-// holds no zero byte, and its record heads are all "(Weapon\r\n". Its heads are found and its
-// rows cut in one pass, a piece at a time while the piece is still in the cache, each half of the
-// text on a thread of its own. It is what a mapped CR LF file gives, and saves the passes that
-// check for zero bytes and for heads with a blank and then split the text.
-struct HalfRows {
-    std::vector<std::size_t> heads;  // where each head in the half begins
-    // The cells and records of the blocks between two heads of the half, in order.
-    std::vector<RowCells> cells;
-    std::vector<TextRef> records;
-    bool plain = true;
-};
-
-void cutBlock(std::string_view text, std::size_t begin, std::size_t end, RowCells& cells) {
-    const CellSpans spans = extractCells(text.substr(begin, end - begin));
-    for (std::size_t c = 0; c < kColumnCount; ++c) {
-        if (spans[c].length == 0) continue;
-        cells[c] = {std::uint32_t(begin + spans[c].offset), std::uint32_t(spans[c].length)};
-    }
-}
-
-void cutHalf(std::string_view text, std::size_t from, std::size_t to, HalfRows& half,
-             const std::function<void(std::size_t)>& progress) {
-    constexpr std::size_t kPieceBytes = std::size_t(1) << 20;
-    for (std::size_t piece = from; piece < to;) {
-        // Pieces end right after an LF, which no head crosses.
-        std::size_t pieceEnd = std::min(to, piece + kPieceBytes);
-        const std::size_t lineFeed = pieceEnd < to ? text.find('\n', pieceEnd) : to;
-        pieceEnd = lineFeed < to ? lineFeed + 1 : to;
-        const std::string_view bytes = text.substr(piece, pieceEnd - piece);
-        if (bytes.find('\0') != std::string_view::npos) {
-            half.plain = false;
-            return;
-        }
-        for (const TextSpan head : fileRecordHeadsBetween(text, piece, pieceEnd)) {
-            if (text.substr(head.offset, head.length) != kRecordHead) {
-                half.plain = false;
-                return;
-            }
-            if (!half.heads.empty()) {
-                const std::size_t blockStart = half.heads.back() + kRecordHead.size();
-                cutBlock(text, blockStart, head.offset, half.cells.emplace_back());
-                half.records.push_back({std::uint32_t(half.heads.back()),
-                                        std::uint32_t(head.offset - half.heads.back())});
-            }
-            half.heads.push_back(head.offset);
-        }
-        piece = pieceEnd;
-        if (progress) progress(piece - from);
-    }
-}
-
-std::optional<WeaponTablePtr> buildRowsOfPlainText(TextBuffer& text, const LoadProgress& progress,
-                                                   const LoadLimits& limits) {
-    const std::size_t fileBytes = text.size();
-    text.change([](TextBuffer& bytes) { bytes.append(kSentinelRecord); });
-    const std::string_view view = text.view();
-    const std::size_t middle =
-        view.size() < kBytesWorthASecondThread ? view.size() : middleAfterLineFeed(view);
-    HalfRows halves[2];
-    std::atomic<std::size_t> firstDone{0};
-    std::thread first(
-        [&] { cutHalf(view, 0, middle, halves[0], [&](std::size_t done) { firstDone = done; }); });
-    cutHalf(view, middle, view.size(), halves[1], [&](std::size_t done) {
-        if (progress) progress(firstDone + done, view.size());
-    });
-    first.join();
-    if (!halves[0].plain || !halves[1].plain) {
-        text.change([&](TextBuffer& bytes) { bytes.resize(fileBytes); });
-        return std::nullopt;
-    }
-
-    // Rows: the text before the first head, then the block after each head. Those between two
-    // heads of one half are cut already; the first row, and the one after each half's last head
-    // (across the middle, or the last row) are cut here.
-    std::vector<std::size_t> heads = halves[0].heads;
-    heads.insert(heads.end(), halves[1].heads.begin(), halves[1].heads.end());
-    const std::size_t rows = heads.size() + 1;
-    if (!fitsInMemory(std::uint64_t(rows) * kBytesPerRow, limits)) throw std::bad_alloc();
-    std::vector<RowCells> cells(rows);
-    std::vector<TextRef> records(rows);
-    const auto cutRowHere = [&](std::size_t row) {
-        const std::size_t begin = row == 0 ? 0 : heads[row - 1] + kRecordHead.size();
-        const std::size_t end = row < heads.size() ? heads[row] : view.size();
-        cutBlock(view, begin, end, cells[row]);
-        if (row > 0 && row + 1 < rows) {
-            records[row] = {std::uint32_t(heads[row - 1]), std::uint32_t(end - heads[row - 1])};
-        }
-    };
-    cutRowHere(0);
-    std::size_t row = 1;
-    for (const HalfRows& half : halves) {
-        if (half.heads.empty()) continue;
-        std::copy(half.cells.begin(), half.cells.end(), cells.begin() + std::ptrdiff_t(row));
-        std::copy(half.records.begin(), half.records.end(), records.begin() + std::ptrdiff_t(row));
-        row += half.cells.size();
-        cutRowHere(row++);  // after the half's last head: across the middle, or the last row
-    }
-    return std::make_shared<const WeaponTable>(std::move(text), std::move(cells),
-                                               std::move(records));
-}
-
 // Whether the file's first bytes already show that the conversion changes it: an LF file, which is
-// then read without mapping it first.
-bool startNeedsConversion(const std::filesystem::path& path) {
+// then read piece by piece and converted as it is read.
+bool startNeedsConversion(const RegularFile& file) {
     std::error_code error;
-    std::optional<RegularFile> file = RegularFile::open(path, error);
-    if (!file) return false;
     std::string start(std::size_t(64) << 10, '\0');
-    const std::optional<std::size_t> got = file->read(start.data(), start.size(), error);
+    const std::optional<std::size_t> got = file.readAt(0, start.data(), start.size(), error);
     if (!got) return false;
     start.resize(*got);
     return dosConversionMayChange(start);
+}
+
+bool startNeedsConversion(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::optional<RegularFile> file = RegularFile::open(path, error);
+    return file && startNeedsConversion(*file);
 }
 
 // The file mapped, when it is a regular file that the conversion would leave as it is.
@@ -216,33 +125,80 @@ std::optional<TextBuffer> mapUnchanged(const std::filesystem::path& path, std::u
                                        const LoadLimits& limits) {
     if (size == 0 || size > limits.maxFileBytes) return std::nullopt;
     if (startNeedsConversion(path)) return std::nullopt;
-    std::optional<TextBuffer> mapped =
-        limits.mapLeasedFile ? TextBuffer::mapFileLeased(path, size, kSentinelRecord.size())
-                             : TextBuffer::mapFile(path, size, kSentinelRecord.size());
+    std::optional<TextBuffer> mapped = TextBuffer::mapFile(path, size, kSentinelRecord.size());
     if (mapped && dosConversionMayChange(mapped->view())) mapped.reset();
     return mapped;
 }
 
-// The file's bytes, converted as unix2dos would while they are read, with room for the sentinel;
-// or nothing with result's error set. Refuses a file whose text would not fit in the memory that
-// is free. converted tells whether the conversion changed the bytes.
-std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const LoadLimits& limits,
-                                      LoadResult& result, bool& converted,
-                                      std::function<void()> onFirstChange = {},
-                                      const std::function<void(std::uint64_t)>& onRead = {}) {
+// The data file as the load has it: its text converted as unix2dos would, with room for the
+// sentinel record, or its table already when the rows were cut while the file was read.
+struct LoadedText {
+    TextBuffer bytes;
+    WeaponTablePtr table;
+    bool converted = false;  // whether the conversion changed the bytes
+};
+
+// A file whose start needs no conversion (its line breaks are most likely all CR LF) read with
+// its rows cut as it is read; a file that turns out to need one is converted in memory. Nothing
+// when it is to be read the ordinary way, which also tells any error.
+std::optional<LoadedText> readPlainFile(const std::filesystem::path& path, const LoadLimits& limits,
+                                        const std::function<void()>& onFirstChange,
+                                        const std::function<void(std::uint64_t)>& onRead,
+                                        const LoadProgress& cutProgress) {
+    std::error_code error;
+    const std::optional<RegularFile> file = RegularFile::open(path, error);
+    if (!file) return std::nullopt;
+    const std::optional<std::uint64_t> size = file->size(error);
+    if (!size || *size == 0 || *size > limits.maxFileBytes || startNeedsConversion(*file)) {
+        return std::nullopt;
+    }
+    PlainRead read = readPlainRows(*file, std::size_t(*size), onRead, cutProgress, limits);
+    if (read.outcome == PlainRead::Outcome::NotRead) return std::nullopt;
+    LoadedText loaded;
+    loaded.table = std::move(read.table);
+    loaded.bytes = std::move(read.bytes);
+    if (read.outcome == PlainRead::Outcome::NotPlain) {
+        loaded.converted = convertToDos(loaded.bytes, kSentinelRecord.size());
+        if (loaded.converted && onFirstChange) onFirstChange();
+    }
+    return loaded;
+}
+
+void setError(LoadResult& result, const std::error_code& error) {
+    result.error = error == std::errc::no_such_file_or_directory ? LoadError::NotFound
+                   : error == std::errc::file_too_large          ? LoadError::TooLarge
+                   : error == std::errc::not_enough_memory       ? LoadError::NotEnoughMemory
+                                                                 : LoadError::NotReadable;
+    result.cause = error;
+}
+
+// The data file as the load has it, or nothing with result's error set. Refuses a file whose text
+// would not fit in the memory that is free. An LF file is converted piece by piece while it is
+// read; onFirstChange is called once the conversion is known to change the bytes.
+std::optional<LoadedText> readForLoad(const std::filesystem::path& path, const LoadLimits& limits,
+                                      LoadResult& result, std::function<void()> onFirstChange = {},
+                                      const std::function<void(std::uint64_t)>& onRead = {},
+                                      const LoadProgress& cutProgress = {}) {
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size <= limits.maxFileBytes && !fitsInMemory(size + size / 8, limits)) {
-        result.error = LoadError::NotEnoughMemory;
-        result.cause = std::make_error_code(std::errc::not_enough_memory);
+        setError(result, std::make_error_code(std::errc::not_enough_memory));
         return std::nullopt;
     }
-    if ((limits.mapUnchangedFile || limits.mapLeasedFile) && !error) {
+    if (limits.mapUnchangedFile && !error) {
         if (std::optional<TextBuffer> mapped = mapUnchanged(path, size, limits)) {
-            converted = false;
             if (onRead) onRead(size);
-            return mapped;
+            return LoadedText{std::move(*mapped), nullptr, false};
         }
+    }
+    try {
+        if (std::optional<LoadedText> plain =
+                readPlainFile(path, limits, onFirstChange, onRead, cutProgress)) {
+            return plain;
+        }
+    } catch (const std::bad_alloc&) {
+        setError(result, std::make_error_code(std::errc::not_enough_memory));
+        return std::nullopt;
     }
     PieceConversion conversion(std::move(onFirstChange));
     std::uint64_t bytesRead = 0;
@@ -254,14 +210,10 @@ std::optional<TextBuffer> readForLoad(const std::filesystem::path& path, const L
                                   return conversion(buffer, read, atEnd);
                               });
     if (!bytes) {
-        result.error = error == std::errc::no_such_file_or_directory ? LoadError::NotFound
-                       : error == std::errc::file_too_large          ? LoadError::TooLarge
-                       : error == std::errc::not_enough_memory       ? LoadError::NotEnoughMemory
-                                                                     : LoadError::NotReadable;
-        result.cause = error;
+        setError(result, error);
+        return std::nullopt;
     }
-    converted = conversion.changed();
-    return bytes;
+    return LoadedText{std::move(*bytes), nullptr, conversion.changed()};
 }
 
 // Builds the table of bytes that have been converted already, turning a lack of memory into an
@@ -276,7 +228,7 @@ void buildInto(LoadResult& result, TextBuffer dosText, const LoadProgress& progr
                 return;
             }
         }
-        dosText.change(finishTableText);
+        finishTableText(dosText);
         result.table = buildRows(std::move(dosText), progress, &limits);
     } catch (const std::bad_alloc&) {
         result.table = nullptr;
@@ -344,9 +296,12 @@ WeaponTablePtr buildTableFromDosText(TextBuffer dosText, const LoadProgress& pro
 LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProgress& progress,
                                const LoadLimits& limits) {
     LoadResult result;
-    bool converted = false;
-    std::optional<TextBuffer> bytes = readForLoad(path, limits, result, converted);
-    if (bytes) buildInto(result, std::move(*bytes), progress, limits);
+    std::optional<LoadedText> loaded = readForLoad(path, limits, result, {}, {}, progress);
+    if (loaded && loaded->table) {
+        result.table = std::move(loaded->table);
+    } else if (loaded) {
+        buildInto(result, std::move(loaded->bytes), progress, limits);
+    }
     return result;
 }
 
@@ -377,21 +332,23 @@ LoadResult loadAndConvertDataFile(const std::filesystem::path& path, const LoadP
             conversionEnded.notify_all();
         });
     };
-    bool converted = false;
-    std::optional<TextBuffer> bytes =
-        readForLoad(path, limits, result, converted, startConverter,
-                    [&work](std::uint64_t bytesRead) { work.read(bytesRead); });
-    const std::uint64_t convertedBytes = bytes ? bytes->size() : 0;
+    const LoadProgress cutProgress = [&work](std::size_t done, std::size_t all) {
+        work.cut(done, all);
+    };
+    std::optional<LoadedText> loaded = readForLoad(
+        path, limits, result, startConverter,
+        [&work](std::uint64_t bytesRead) { work.read(bytesRead); }, cutProgress);
+    const std::uint64_t convertedBytes = loaded ? loaded->bytes.size() : 0;
     // Written back before the table is built, which changes the text in place.
-    if (bytes && converted && converter.writeBack && mayRewrite) {
+    if (loaded && loaded->converted && converter.writeBack && mayRewrite) {
         result.fileConverted = true;
-        converter.writeBack(path, bytes->view());
+        converter.writeBack(path, loaded->bytes.view());
     }
     if (!conversion.joinable()) work.noRewrite();
-    if (bytes) {
-        buildInto(
-            result, std::move(*bytes),
-            [&work](std::size_t done, std::size_t rows) { work.cut(done, rows); }, limits);
+    if (loaded && loaded->table) {
+        result.table = std::move(loaded->table);
+    } else if (loaded) {
+        buildInto(result, std::move(loaded->bytes), cutProgress, limits);
     }
     if (conversion.joinable()) {
         // The converter's progress is what it has written of the converted file, when it tells.

@@ -69,14 +69,13 @@ struct LoadLimits {
     // Whether a file whose line breaks are all CR LF already is mapped instead of read: the
     // table then takes no memory of its own for the text, but the file must not be truncated
     // while the table is in use (reading its lost part raises SIGBUS). For a program that lives
-    // for one command, not for the window.
+    // for one command and handles that signal, never for the window, which keeps its table for as
+    // long as the user likes and reads the file into memory of its own.
     bool mapUnchangedFile = false;
-    // The same for a program that keeps the table, such as the window: the file is mapped only
-    // when it can be held with a read lease (TextBuffer::mapFileLeased), so that no other program
-    // can change or truncate it under the table; otherwise it is read. A large file then costs no
-    // memory of the program's own until a program writes to it.
-    bool mapLeasedFile = false;
 };
+
+// Whether the rows of a table fit in the memory that limits say is free, besides its text.
+bool rowsFitInMemory(std::size_t rows, const LoadLimits& limits);
 
 // Reads the data file and builds its table; the file itself is never changed.
 LoadResult loadWeaponTableFile(const std::filesystem::path& path, const LoadProgress& progress = {},

@@ -1,6 +1,7 @@
 #include "platform/text_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -27,8 +28,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/file_lease.h"
 #endif
 
 namespace qm318 {
@@ -41,12 +40,26 @@ std::size_t roundUpToPages(std::size_t bytes) {
     return (bytes + kPageSize - 1) / kPageSize * kPageSize;
 }
 
+constexpr std::size_t kHugePageSize = std::size_t(2) << 20;
+
+// Fresh pages with huge pages advised before any is touched. A large stretch begins on a huge
+// page's boundary, which not every kernel chooses by itself, so that huge pages back all of it.
 char* mapPages(std::size_t bytes) {
+    const std::size_t slack = bytes >= kHugePageSize ? kHugePageSize : 0;
     void* memory =
-        ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mmap(nullptr, bytes + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(memory, bytes, MADV_HUGEPAGE);
-    return static_cast<char*>(memory);
+    char* const mapped = static_cast<char*>(memory);
+    char* start = mapped;
+    if (slack > 0) {
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(mapped);
+        start = mapped + (kHugePageSize - address % kHugePageSize) % kHugePageSize;
+        if (start > mapped) ::munmap(mapped, std::size_t(start - mapped));
+        char* const end = start + bytes;
+        if (end < mapped + bytes + slack) ::munmap(end, std::size_t(mapped + bytes + slack - end));
+    }
+    ::madvise(start, bytes, MADV_HUGEPAGE);
+    return start;
 }
 
 char* remapPages(char* memory, std::size_t oldBytes, std::size_t newBytes) {
@@ -133,37 +146,7 @@ std::optional<TextBuffer> TextBuffer::mapDescriptor(int fd, std::size_t size,
 }
 #endif
 
-std::optional<TextBuffer> TextBuffer::mapFileLeased(const std::filesystem::path& path,
-                                                    std::size_t expectedSize,
-                                                    std::size_t extraCapacity) {
-#if QM318_KERNEL_PAGES
-    if (expectedSize == 0) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    std::optional<TextBuffer> mapped;
-    if (isRegularFileOfSize(fd, expectedSize))
-        mapped = mapDescriptor(fd, expectedSize, extraCapacity);
-    if (!mapped || !holdFileLease(fd, mapped->data_, mapped->capacity_)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    mapped->leased_ = true;  // the lease owns the descriptor now
-    // A program that wrote to the file before the lease was taken may have changed its size.
-    if (!isRegularFileOfSize(fd, expectedSize)) return std::nullopt;
-    return mapped;
-#else
-    (void)path;
-    (void)expectedSize;
-    (void)extraCapacity;
-    return std::nullopt;
-#endif
-}
-
 bool TextBuffer::mapsFiles() {
-    return QM318_KERNEL_PAGES != 0;
-}
-
-bool TextBuffer::leasesFiles() {
     return QM318_KERNEL_PAGES != 0;
 }
 
@@ -171,8 +154,7 @@ TextBuffer::TextBuffer(TextBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
-      fileMapped_(std::exchange(other.fileMapped_, false)),
-      leased_(std::exchange(other.leased_, false)) {}
+      fileMapped_(std::exchange(other.fileMapped_, false)) {}
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     if (this != &other) {
@@ -181,7 +163,6 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
         size_ = std::exchange(other.size_, 0);
         capacity_ = std::exchange(other.capacity_, 0);
         fileMapped_ = std::exchange(other.fileMapped_, false);
-        leased_ = std::exchange(other.leased_, false);
     }
     return *this;
 }
@@ -190,20 +171,7 @@ TextBuffer::~TextBuffer() {
     release();
 }
 
-void TextBuffer::change(const std::function<void(TextBuffer&)>& change) {
-#if QM318_KERNEL_PAGES
-    if (leased_) {
-        holdLeasedBytesStill([&] { change(*this); });
-        return;
-    }
-#endif
-    change(*this);
-}
-
 void TextBuffer::release() {
-#if QM318_KERNEL_PAGES
-    if (leased_) releaseFileLease(data_);
-#endif
     unmapPages(data_, capacity_);
 }
 

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,15 +24,6 @@ public:
     // this build does not map files (then the file is read instead).
     static std::optional<TextBuffer> mapFile(const std::filesystem::path& path,
                                              std::size_t expectedSize, std::size_t extraCapacity);
-    // The same for a text kept for as long as a program likes, such as the window's table: the
-    // file is held with a read lease for as long as the buffer maps it, so that before any program
-    // may write to the file or truncate it the buffer copies the mapped bytes privately (see
-    // platform/file_lease.h). Nothing when no lease can be had.
-    static std::optional<TextBuffer> mapFileLeased(const std::filesystem::path& path,
-                                                   std::size_t expectedSize,
-                                                   std::size_t extraCapacity);
-    // Whether this build maps files under a lease: wherever it maps files.
-    static bool leasesFiles();
     // Whether this build maps files: only on Linux, and not under AddressSanitizer or
     // ThreadSanitizer, whose builds take every buffer from malloc.
     static bool mapsFiles();
@@ -48,13 +38,8 @@ public:
     std::size_t size() const { return size_; }
     std::size_t capacity() const { return capacity_; }
     std::string_view view() const { return {data_, size_}; }
-    // Whether the bytes are a file's pages mapped (see mapFile and mapFileLeased).
+    // Whether the bytes are a file's pages mapped (see mapFile).
     bool isFileMapping() const { return fileMapped_; }
-
-    // Runs change on the buffer; a buffer that maps a leased file is not copied meanwhile (see
-    // mapFileLeased), so that nothing of the change is lost when the lease is broken. For changes
-    // made after the buffer was filled.
-    void change(const std::function<void(TextBuffer&)>& change);
 
     // Throws std::bad_alloc when the memory cannot be had. New bytes are not initialised.
     void reserve(std::size_t capacity);
@@ -71,7 +56,6 @@ private:
     void release();
 
     bool fileMapped_ = false;  // growing it copies the bytes into memory of its own
-    bool leased_ = false;      // the mapped file is held with a read lease
 };
 
 }  // namespace qm318

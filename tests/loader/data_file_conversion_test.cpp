@@ -75,6 +75,9 @@ TEST(DataFileConversion, TheFileIsRewrittenOnlyWhenItCanChangeAndMayBeWritten) {
     const std::vector<Case> cases = {
         {"a writable LF file", lf, fs::perms(0644), fs::perms(0755), true},
         {"a writable CR LF file", crlf, fs::perms(0644), fs::perms(0755), false},
+        // Its first bytes do not show that the conversion changes it.
+        {"a CR LF file with an LF line at its end", crlf + " (WeaponClass 3 )\n", fs::perms(0644),
+         fs::perms(0755), true},
         // Root may write anything, so only the mode bits tell that these are not to be changed.
         {"a read-only LF file", lf, fs::perms(0444), fs::perms(0755), false},
         {"an LF file in a read-only folder", lf, fs::perms(0644), fs::perms(0555), false},

@@ -63,14 +63,19 @@ Streamed stream(const std::filesystem::path& file, const RowStreamOptions& optio
     return result;
 }
 
+// The table of the file's bytes built in memory, in separate passes that convert, finish and
+// split the text: what every other way of loading the file must give.
+WeaponTablePtr builtTable(const std::filesystem::path& file) {
+    return buildWeaponTable(test_support::readBytes(file));
+}
+
 std::vector<Row> loadedRows(const std::filesystem::path& file) {
-    const LoadResult loaded = loadWeaponTableFile(file);
+    const WeaponTablePtr table = builtTable(file);
     std::vector<Row> rows;
-    if (!loaded.table) return rows;
-    for (std::size_t r = 0; r < loaded.table->rowCount(); ++r) {
+    for (std::size_t r = 0; r < table->rowCount(); ++r) {
         Row row;
         for (std::size_t c = 0; c < kColumnCount; ++c)
-            row[c] = std::string(loaded.table->cell(r, c));
+            row[c] = std::string(table->cell(r, c));
         rows.push_back(row);
     }
     return rows;
@@ -100,17 +105,24 @@ const std::vector<std::pair<const char*, RowStreamOptions>> kReadings = {
     {"64-byte pieces, 200-byte stretches", {.pieceBytes = 64, .stretchBytes = 200}},
 };
 
-// A file mapped instead of read, when the conversion leaves it as it is, is cut in one pass that
-// finds its heads and cuts its rows together: the table must be the same, records too.
-void expectMappedLoadSameAsRead(const std::filesystem::path& file) {
-    const WeaponTablePtr read = loadWeaponTableFile(file).table;
-    const WeaponTablePtr mapped = loadWeaponTableFile(file, {}, {.mapUnchangedFile = true}).table;
-    ASSERT_TRUE(read && mapped);
-    ASSERT_EQ(mapped->rowCount(), read->rowCount());
-    for (std::size_t r = 0; r < read->rowCount(); ++r) {
-        ASSERT_TRUE(mapped->recordText(r) == read->recordText(r)) << "record of row " << r;
-        for (std::size_t c = 0; c < kColumnCount; ++c)
-            ASSERT_TRUE(mapped->cell(r, c) == read->cell(r, c)) << "row " << r << ", column " << c;
+// A file that the conversion leaves as it is, whether mapped or read, is cut in one pass that
+// finds its heads and cuts its rows together (the read one while it is read): the table must be
+// the built one, records too.
+void expectLoadsSameAsBuilt(const std::filesystem::path& file) {
+    const WeaponTablePtr built = builtTable(file);
+    for (const bool mapped : {false, true}) {
+        SCOPED_TRACE(mapped ? "mapped" : "read");
+        const WeaponTablePtr loaded =
+            loadWeaponTableFile(file, {}, {.mapUnchangedFile = mapped}).table;
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(loaded->rowCount(), built->rowCount());
+        for (std::size_t r = 0; r < built->rowCount(); ++r) {
+            ASSERT_TRUE(loaded->recordText(r) == built->recordText(r)) << "record of row " << r;
+            for (std::size_t c = 0; c < kColumnCount; ++c) {
+                ASSERT_TRUE(loaded->cell(r, c) == built->cell(r, c))
+                    << "row " << r << ", column " << c;
+            }
+        }
     }
 }
 
@@ -120,7 +132,7 @@ void expectSameAsLoaded(const std::string& why, const std::string& bytes) {
     const std::filesystem::path file = dir.write("QM318.LTA", bytes);
     const std::vector<Row> expected = loadedRows(file);
     ASSERT_FALSE(expected.empty());
-    expectMappedLoadSameAsRead(file);
+    expectLoadsSameAsBuilt(file);
     for (const auto& [reading, options] : kReadings) {
         SCOPED_TRACE(reading);
         const Streamed streamed = stream(file, options);
@@ -155,9 +167,9 @@ TEST(TableStream, SampleFilesGiveTheLoadedRows) {
         mixed.erase(at, 1);
     }
     expectSameAsLoaded("CR LF with some LF lines", mixed);
-    // Large enough to be cut in two halves at once when mapped.
+    // Large enough to be cut in two halves at once.
     TempDir dir;
-    expectMappedLoadSameAsRead(dir.write("large.lta", sample(4000, true)));
+    expectLoadsSameAsBuilt(dir.write("large.lta", sample(4000, true)));
 }
 
 TEST(TableStream, HostileFilesGiveTheLoadedRowsOrAreLoadedWhole) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
-
 #include <string>
 #include <vector>
 
@@ -167,6 +167,67 @@ TEST(WeaponTableLoader, LargeTextsEndAtTheirFirstZeroByte) {
     EXPECT_EQ(buildWeaponTable(head + filler + filler + zero + head + zero)->rowCount(), 3u);
     EXPECT_EQ(buildWeaponTable(head + zero + filler + zero + filler + head)->rowCount(), 3u);
     EXPECT_EQ(buildWeaponTable(zero + head + filler + filler + head)->rowCount(), 2u);
+}
+
+// Exactly `length` bytes of CR LF records of about 2 KB, the last line filled up with x's.
+std::string crlfRecords(std::size_t length) {
+    std::string name;
+    for (int i = 0; i < 1000; ++i)
+        name += "\xb0\xa1";
+    const std::string weapon = record("7", name);
+    std::string text;
+    while (text.size() + weapon.size() + 2 <= length)
+        text += weapon;
+    return text + std::string(length - text.size() - 2, 'x') + "\r\n";
+}
+
+// The file's table, read, is the one built from its bytes in memory, records too.
+void expectReadSameAsBuilt(const std::string& bytes) {
+    test_support::TempDir dir;
+    const LoadResult loaded = loadWeaponTableFile(dir.write("QM318.LTA", bytes));
+    const WeaponTablePtr built = buildWeaponTable(bytes);
+    ASSERT_TRUE(loaded.table);
+    ASSERT_TRUE(loaded.table->text() == built->text()) << "the table text differs";
+    ASSERT_EQ(loaded.table->rowCount(), built->rowCount());
+    for (std::size_t r = 0; r < built->rowCount(); ++r) {
+        ASSERT_TRUE(loaded.table->recordText(r) == built->recordText(r)) << "row " << r;
+        for (std::size_t c = 0; c < kColumnCount; ++c)
+            ASSERT_TRUE(loaded.table->cell(r, c) == built->cell(r, c)) << r << "," << c;
+    }
+}
+
+// A large file is read in two halves at once, each cut while it is read, and the line where the
+// halves meet (8 MiB into a file of 16 MiB) is cut once both are read. Whatever lies there, and
+// whatever in either half keeps the file from being cut so, the table is the built one.
+TEST(WeaponTableLoader, AFileReadInTwoHalvesGivesTheBuiltTable) {
+    constexpr std::size_t kMiddle = std::size_t(8) << 20;
+    const std::string head = "(Weapon\r\n (WeaponIndex 5 )\r\n";
+    const std::string lfLine = " (WeaponClass 3 )\n";
+    struct Case {
+        const char* why;
+        std::string atMiddle;
+        std::size_t beforeMiddle;  // of its bytes
+    };
+    const std::vector<Case> cases = {
+        {"a head across the middle", head, 3},
+        {"a head right after the middle", head, 0},
+        {"a head right before the middle", head, head.size()},
+        {"a CR LF across the middle", "x\r\n" + head, 2},
+        {"a head with a blank in the second half", "(WEAPON \r\n (WeaponIndex 6 )\r\n", 0},
+        {"an LF line in the second half", lfLine, 0},
+        {"an LF line in the first half", lfLine, lfLine.size()},
+        {"an LF line in the first half, a control byte in the second", lfLine + "\x01",
+         lfLine.size()},
+        {"a zero byte in the second half", "\0"s + head, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string before = crlfRecords(kMiddle - c.beforeMiddle) + c.atMiddle;
+        expectReadSameAsBuilt(before + crlfRecords(2 * kMiddle - before.size()));
+    }
+    SCOPED_TRACE("no line break in the second half, then none in the first");
+    expectReadSameAsBuilt(crlfRecords(kMiddle - 100) + std::string(kMiddle + 100, 'x'));
+    expectReadSameAsBuilt(std::string(kMiddle + 100, 'x') + "\r\n" + head + crlfRecords(kMiddle));
 }
 
 // A buffer that never held a byte has no memory at all; every entry point takes it as the empty

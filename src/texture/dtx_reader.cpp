@@ -7,6 +7,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "compression/lzma_alone.h"
 #include "platform/file_read.h"
 
 namespace qm318 {
@@ -197,7 +198,16 @@ std::string_view dtxFormatName(std::uint8_t pixelFormat) {
     return "unknown";
 }
 
-DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
+namespace {
+
+// The game packs some textures whole as LZMA streams. A plain texture has its version at offset 4.
+bool isPackedDtx(std::string_view bytes) {
+    const bool plainHeader =
+        bytes.size() >= 8 && FieldReader(bytes).u32(4) == std::uint32_t(kDtxVersion);
+    return !plainHeader && looksLzmaAlone(bytes);
+}
+
+DtxDecodeResult decodePlainDtx(std::string_view bytes, unsigned level) {
     std::string error;
     std::optional<DtxHeader> header = readDtxHeader(bytes, error);
     if (!header) return failure(std::move(error));
@@ -245,6 +255,20 @@ DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
         case DtxFormat::Dxt3: decodeDxt(data, squish::kDxt3, 16, image); break;
         default: decodeDxt(data, squish::kDxt5, 16, image); break;
     }
+    return result;
+}
+
+}  // namespace
+
+DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
+    const bool packed = isPackedDtx(bytes);
+    std::string unpacked;
+    std::string error;
+    const std::optional<std::string_view> plain =
+        plainBytesOf(bytes, !packed, unpacked, error, kMaxDtxFileBytes);
+    if (!plain) return failure("the texture is LZMA-compressed and cannot be unpacked: " + error);
+    DtxDecodeResult result = decodePlainDtx(*plain, level);
+    result.compressed = packed;
     return result;
 }
 

@@ -8,6 +8,9 @@
 // pixel format, mipmap offset, texture-coordinate mipmap offset, priority: one byte each; detail
 // scale f32; detail angle i16) and a 128-byte command string.
 //
+// The game stores many textures LZMA-compressed (an LZMA "alone" stream of the whole file); those
+// are unpacked first and then read as any other.
+//
 // Pixel formats 3 (32-bit BGRA), 4 (DXT1), 5 (DXT3) and 6 (DXT5) decode to RGBA; DXT blocks go
 // through libsquish. A DXT mipmap is stored in whole 4 x 4 blocks, so its size is rounded up to
 // them. Every length is checked against the bytes there are before anything is allocated, so a
@@ -89,6 +92,7 @@ struct DtxDecodeResult {
     std::optional<DtxHeader> header;  // when the header could be read
     std::optional<RgbaImage> image;   // when the mipmap was decoded
     std::string error;                // otherwise, one sentence saying why
+    bool compressed = false;          // the file was LZMA-compressed
 };
 
 // Decodes mipmap `level` (0 is the largest) of a DTX file's bytes.

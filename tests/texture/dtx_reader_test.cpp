@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "sample_lzma.h"
 #include "texture/dtx_reader.h"
 
 namespace qm318 {
@@ -296,6 +297,27 @@ TEST(DtxReader, FilesThatCannotBeReadSaySo) {
     EXPECT_TRUE(loadDtxFile(dir.path() / "ok.dtx", 0).image);
     EXPECT_EQ(loadDtxFile(dir.path() / "missing.dtx", 0).error, "no such file");
     EXPECT_EQ(loadDtxFile(dir.path() / "folder.dtx", 0).error, "not a regular file");
+}
+
+TEST(DtxReader, ACompressedTextureDecodesLikeItsPlainTwin) {
+    const DtxHeader header = headerOf(DtxFormat::Dxt1, 8, 8, 2);
+    std::string data;
+    for (int i = 0; i < 40; ++i) data += char(i * 37);
+    const std::string plain = dtxFile(header, data);
+    const DtxDecodeResult expected = decodeDtx(plain, 0);
+    ASSERT_TRUE(expected.image) << expected.error;
+    EXPECT_FALSE(expected.compressed);
+    for (const bool endMarker : {false, true}) {
+        const DtxDecodeResult packed = decodeDtx(sample::packLzmaAlone(plain, endMarker), 0);
+        ASSERT_TRUE(packed.image) << packed.error;
+        EXPECT_TRUE(packed.compressed);
+        EXPECT_EQ(packed.image->pixels, expected.image->pixels);
+    }
+    const std::string cut = sample::packLzmaAlone(plain).substr(0, 20);
+    const DtxDecodeResult truncated = decodeDtx(cut, 0);
+    EXPECT_FALSE(truncated.image);
+    EXPECT_NE(truncated.error.find("LZMA-compressed and cannot be unpacked"), std::string::npos)
+        << truncated.error;
 }
 
 }  // namespace

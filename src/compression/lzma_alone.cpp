@@ -1,0 +1,132 @@
+#include "compression/lzma_alone.h"
+
+#include <lzma.h>
+
+#include <algorithm>
+
+namespace qm318 {
+namespace {
+
+constexpr std::uint32_t kMaxDictionaryBytes = std::uint32_t(256) << 20;
+constexpr std::uint64_t kUnknownSize = ~std::uint64_t(0);
+
+std::uint64_t littleEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = width; i-- > 0;)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+std::string checkHeader(const LzmaAloneHeader& header, std::uint64_t maxUnpackedBytes) {
+    if (header.properties >= 225) {
+        return "not an LZMA stream: its properties byte " + std::to_string(header.properties) +
+               " is not below 225";
+    }
+    if (header.dictionarySize > kMaxDictionaryBytes) {
+        return "the LZMA stream asks for a dictionary of " + std::to_string(header.dictionarySize) +
+               " bytes, more than 256 MiB";
+    }
+    if (header.unpackedSize == kUnknownSize) {
+        return "the LZMA stream does not say how large it unpacks, which the game's files always "
+               "do";
+    }
+    if (header.unpackedSize > maxUnpackedBytes) {
+        return "the LZMA stream says it unpacks to " + std::to_string(header.unpackedSize) +
+               " bytes, more than the " + std::to_string(maxUnpackedBytes) + " this tool reads";
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<LzmaAloneHeader> peekLzmaAloneHeader(std::string_view bytes) {
+    if (bytes.size() < kLzmaAloneHeaderBytes) return std::nullopt;
+    LzmaAloneHeader header;
+    header.properties = static_cast<std::uint8_t>(bytes[0]);
+    header.dictionarySize = std::uint32_t(littleEndian(bytes, 1, 4));
+    header.unpackedSize = littleEndian(bytes, 5, 8);
+    return header;
+}
+
+bool looksLzmaAlone(std::string_view bytes) {
+    const std::optional<LzmaAloneHeader> header = peekLzmaAloneHeader(bytes);
+    if (!header || header->properties >= 225) return false;
+    const std::uint32_t dictionary = header->dictionarySize;
+    if (dictionary == 0) return false;
+    const std::uint32_t lowestBit = dictionary & (~dictionary + 1);
+    return dictionary == lowestBit || dictionary == lowestBit * 3;
+}
+
+std::optional<std::string> unpackLzmaAlone(std::string_view bytes, std::string& error,
+                                           std::uint64_t maxUnpackedBytes) {
+    const std::optional<LzmaAloneHeader> header = peekLzmaAloneHeader(bytes);
+    if (!header) {
+        error = "not an LZMA stream: " + std::to_string(bytes.size()) +
+                " bytes are shorter than its 13-byte header";
+        return std::nullopt;
+    }
+    error = checkHeader(*header, maxUnpackedBytes);
+    if (!error.empty()) return std::nullopt;
+
+    // The raw LZMA1 decoder takes the header's settings and decodes exactly the declared size,
+    // accepting an end marker there or none.
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, 0)) {
+        error = "liblzma has no LZMA1 decoder";
+        return std::nullopt;
+    }
+    const unsigned lc = header->properties % 9;
+    const unsigned lp = header->properties / 9 % 5;
+    const unsigned pb = header->properties / 45;
+    options.lc = lc;
+    options.lp = lp;
+    options.pb = pb;
+    options.dict_size = std::max<std::uint32_t>(header->dictionarySize, LZMA_DICT_SIZE_MIN);
+    if (lc + lp > LZMA_LCLP_MAX) {
+        error = "not an LZMA stream: its properties byte " + std::to_string(header->properties) +
+                " names lc + lp above 4";
+        return std::nullopt;
+    }
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
+    options.ext_size_low = std::uint32_t(header->unpackedSize);
+    options.ext_size_high = std::uint32_t(header->unpackedSize >> 32);
+
+    lzma_stream stream = LZMA_STREAM_INIT;
+    if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
+        error = "liblzma cannot decode an LZMA stream with these settings";
+        return std::nullopt;
+    }
+    std::string unpacked(std::size_t(header->unpackedSize), '\0');
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kLzmaAloneHeaderBytes;
+    stream.avail_in = bytes.size() - kLzmaAloneHeaderBytes;
+    stream.next_out = reinterpret_cast<std::uint8_t*>(unpacked.data());
+    stream.avail_out = unpacked.size();
+    const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
+    const std::uint64_t produced = stream.total_out;
+    lzma_end(&stream);
+
+    // Once the declared size is out, whatever follows it (an end marker or not) is not read.
+    if (produced == header->unpackedSize && ret != LZMA_MEM_ERROR) return unpacked;
+    if (ret == LZMA_OK || ret == LZMA_BUF_ERROR || ret == LZMA_STREAM_END) {
+        error = "the LZMA stream is truncated: it unpacks to " + std::to_string(produced) +
+                " of the " + std::to_string(header->unpackedSize) + " bytes it declares";
+    } else if (ret == LZMA_MEM_ERROR) {
+        error = "there is not enough memory to unpack the LZMA stream";
+    } else {
+        error = "the LZMA stream is damaged after " + std::to_string(produced) + " unpacked bytes";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> plainBytesOf(std::string_view bytes, bool looksPlain,
+                                             std::string& unpacked, std::string& error,
+                                             std::uint64_t maxUnpackedBytes) {
+    if (looksPlain) return bytes;
+    std::optional<std::string> result = unpackLzmaAlone(bytes, error, maxUnpackedBytes);
+    if (!result) return std::nullopt;
+    unpacked = std::move(*result);
+    return std::string_view(unpacked);
+}
+
+}  // namespace qm318

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/folder_opening.h"
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
 #include "platform/file_read.h"
@@ -444,7 +445,9 @@ void AssetsDialog::openFolder() {
     const QList<QTableWidgetItem*> selected = table_->selectedItems();
     if (selected.isEmpty()) return;
     const Row& row = rows_[std::size_t(selected.front()->row())];
-    if (row.found) folderOpener_(pathText(row.found->path.parent_path()));
+    if (!row.found) return;
+    const QString folder = pathText(row.found->path.parent_path());
+    if (!folderOpener_(folder)) tellFolderNotOpened(this, folder);
 }
 
 }  // namespace qm318

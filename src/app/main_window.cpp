@@ -385,6 +385,19 @@ void MainWindow::showMessage(const QString& message, const QString& caption, boo
     box.exec();
 }
 
+namespace {
+
+// Whether the table has a weapon record at all: an empty file, or one that is no data file, has
+// only the text before the first record and the closing row.
+bool holdsAWeapon(const WeaponTable& table) {
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        if (!table.recordText(row).empty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void MainWindow::loadData() {
     if (loading_) return;  // one load at a time
     const std::filesystem::path dataFile = dataFileIn(programFolder_);
@@ -421,6 +434,8 @@ void MainWindow::loadData() {
                             false);
             } else if (error == LoadError::TooLarge) {
                 showMessage(text(texts::kDataFileTooLarge), text(texts::kInfoCaption), false);
+            } else if (error == LoadError::None && !holdsAWeapon(*browse_.full)) {
+                showMessage(text(texts::kDataFileHoldsNoWeapon), text(texts::kInfoCaption), false);
             }
         });
     });

@@ -57,6 +57,8 @@ public:
 signals:
     void loadFinished();
     void exportJobFinished();
+    // A bulk export from the tables' context menu has its folder and is about to start.
+    void bulkExportStarting();
     // A bulk export from the tables' context menu has shown its summary.
     void bulkExportFinished();
     // A comparison dialog has opened (its work goes on on a worker).

@@ -20,6 +20,7 @@
 #include "app/gui_task_queue.h"
 #include "app/pattern_search_toggle.h"
 #include "app/pattern_search_worker.h"
+#include "app/reason_texts.h"
 #include "app/row_copy.h"
 #include "app/table_keys.h"
 #include "app/table_menu.h"
@@ -466,7 +467,7 @@ void MainWindow::runSearch() {
         const PatternSearchResult checked = filterRowsByPattern(nullptr, type, query);
         if (!checked.valid) {
             patternSearches_->cancel();
-            patternSearch_->showInvalid(QString::fromStdString(checked.errorUtf8));
+            patternSearch_->showInvalid(patternErrorText(checked.error));
             return;
         }
         patternSearches_->start(browse_.full, type, query);

@@ -1,18 +1,14 @@
 #include "render/software_renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "render/rasterizer.h"
+#include "render/task_pool.h"
 #include "render/triangle_setup.h"
 
 namespace qm318 {
@@ -24,37 +20,6 @@ constexpr std::int32_t kBandRows = 16;
 constexpr std::size_t kVerticesPerTask = 4096;
 constexpr std::size_t kTrianglesPerTask = 1024;
 constexpr unsigned kMaxThreads = 64;
-
-// Runs task(0) to task(count - 1) on up to `threads` threads (this one among them), each taking
-// the next task not yet taken. An exception thrown by a task is thrown again here.
-void runTasks(unsigned threads, std::size_t count, const std::function<void(std::size_t)>& task) {
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::mutex failureMutex;
-    const auto work = [&] {
-        try {
-            for (std::size_t i; (i = next.fetch_add(1)) < count;)
-                task(i);
-        } catch (...) {
-            const std::lock_guard lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            next = count;
-        }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(threads, count);
-    for (std::size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads there are do the work
-        }
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
-    if (failure) std::rethrow_exception(failure);
-}
 
 // A stretch of one mesh's vertices or triangles that one task handles.
 struct Stretch {
@@ -171,6 +136,115 @@ void sortIntoBands(const std::vector<Item>& items, std::int32_t bands, TaskOutpu
     }
 }
 
+// The memory a frame works in, kept from one frame to the next on the thread that renders, so that
+// a view drawing frame after frame does not have the system hand the same pages over again.
+struct Scratch {
+    std::vector<float> depths;
+    std::vector<ViewVertex> vertices;  // every mesh's, one after the other
+    std::vector<TaskOutput> outputs;
+
+    // What a large picture needed is not kept for ever.
+    void trim() {
+        constexpr std::size_t kKeptBytes = std::size_t(64) << 20;
+        if (depths.capacity() * sizeof(float) > kKeptBytes) depths = {};
+        if (vertices.capacity() * sizeof(ViewVertex) > kKeptBytes) vertices = {};
+        std::size_t outputBytes = 0;
+        for (const TaskOutput& out : outputs)
+            outputBytes += out.triangles.capacity() * sizeof(SetUpTriangle) +
+                           out.lines.capacity() * sizeof(SetUpLine);
+        if (outputBytes > kKeptBytes) outputs = {};
+    }
+};
+
+Scratch& threadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
+struct FrameJob {
+    std::span<const RenderMesh> meshes;
+    const RenderSettings* settings = nullptr;
+    PictureFrame frame;
+    unsigned threads = 1;
+    std::vector<MeshLook> looks;
+    std::vector<std::size_t> firstVertex;  // of each mesh in Scratch::vertices
+    std::int32_t bands = 0;
+};
+
+void transformVertices(FrameJob& job, Scratch& scratch) {
+    std::size_t total = 0;
+    for (const RenderMesh& mesh : job.meshes) {
+        job.firstVertex.push_back(total);
+        total += mesh.positions.size();
+    }
+    scratch.vertices.resize(total);
+    const std::vector<Stretch> tasks =
+        stretches(job.meshes.size(), kVerticesPerTask,
+                  [&](std::size_t m) { return job.meshes[m].positions.size(); });
+    runTasks(job.threads, tasks.size(), [&](std::size_t task) {
+        const Stretch& s = tasks[task];
+        ViewVertex* out = scratch.vertices.data() + job.firstVertex[s.mesh];
+        for (std::size_t i = s.first; i < s.first + s.count; ++i)
+            out[i] = viewVertex(job.frame, job.meshes[s.mesh], job.looks[s.mesh], i);
+    });
+}
+
+void setUpStretch(const FrameJob& job, const Scratch& scratch, const Stretch& s, TaskOutput& out) {
+    const RenderMesh& mesh = job.meshes[s.mesh];
+    const MeshLook& look = job.looks[s.mesh];
+    const ViewVertex* vertices = scratch.vertices.data() + job.firstVertex[s.mesh];
+    const std::size_t vertexCount = mesh.positions.size();
+    const TriangleLook triangleLook{look.texture ? &*look.texture : nullptr, look.colour};
+    out.triangles.clear();
+    out.lines.clear();
+    if (!job.settings->wireframe) out.triangles.reserve(s.count + s.count / 4);
+    for (std::size_t t = s.first; t < s.first + s.count; ++t) {
+        const std::uint16_t* index = &mesh.indices[t * 3];
+        if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) continue;
+        ViewVertex corners[3] = {vertices[index[0]], vertices[index[1]], vertices[index[2]]};
+        if ((corners[0].outcode | corners[1].outcode | corners[2].outcode) & kNotFinite) continue;
+        if (job.settings->cullBackFaces && isBackFacing(corners[0], corners[1], corners[2]))
+            continue;
+        if (job.settings->wireframe) {
+            setUpEdges(job.frame, corners, look.colour, out.lines);
+        } else {
+            lightFromFace(corners);
+            setUpTriangle(job.frame, corners, triangleLook, out.triangles);
+        }
+    }
+    if (job.settings->wireframe) {
+        sortIntoBands(out.lines, job.bands, out);
+    } else {
+        sortIntoBands(out.triangles, job.bands, out);
+    }
+}
+
+void drawBand(const FrameJob& job, const Scratch& scratch, std::int32_t b, RgbaImage& image,
+              float* depths) {
+    Band band;
+    band.pixels = image.pixels.data();
+    band.depths = depths;
+    band.width = job.frame.width;
+    band.firstRow = b * kBandRows;
+    band.endRow = std::min(band.firstRow + kBandRows, job.frame.height);
+    const std::size_t first = std::size_t(band.firstRow) * image.width;
+    const std::size_t end = std::size_t(band.endRow) * image.width;
+    const std::uint32_t background = packed(job.settings->background);
+    for (std::size_t i = first; i < end; ++i)
+        storePixel(band.pixels, i, background);
+    std::fill(depths + first, depths + end, 0.0f);
+    for (const TaskOutput& out : scratch.outputs) {
+        for (std::uint32_t k = out.bandStarts[std::size_t(b)];
+             k < out.bandStarts[std::size_t(b) + 1]; ++k) {
+            if (job.settings->wireframe) {
+                drawLine(out.lines[out.bandItems[k]], band);
+            } else {
+                drawTriangle(out.triangles[out.bandItems[k]], band);
+            }
+        }
+    }
+}
+
 }  // namespace
 
 RgbaImage renderMeshes(std::span<const RenderMesh> meshes, const Bounds& frameBox,
@@ -180,90 +254,34 @@ RgbaImage renderMeshes(std::span<const RenderMesh> meshes, const Bounds& frameBo
     image.height = std::min(settings.height, kMaxPictureSide);
     if (image.width == 0 || image.height == 0) return image;
     image.pixels.resize(std::size_t(image.width) * image.height * 4);
-    std::unique_ptr<float[]> depths(new float[std::size_t(image.width) * image.height]);
 
-    PictureFrame frame;
-    frame.view = makeView(frameBox, settings.camera, image.width, image.height);
-    frame.width = std::int32_t(image.width);
-    frame.height = std::int32_t(image.height);
-    unsigned threads =
-        settings.threads != 0 ? settings.threads : std::thread::hardware_concurrency();
-    threads = std::clamp(threads, 1u, kMaxThreads);
-
-    std::vector<MeshLook> looks;
+    FrameJob job;
+    job.meshes = meshes;
+    job.settings = &settings;
+    job.frame.view = makeView(frameBox, settings.camera, image.width, image.height);
+    job.frame.width = std::int32_t(image.width);
+    job.frame.height = std::int32_t(image.height);
+    job.threads =
+        std::clamp(settings.threads != 0 ? settings.threads : std::thread::hardware_concurrency(),
+                   1u, kMaxThreads);
+    job.bands = (job.frame.height + kBandRows - 1) / kBandRows;
     for (const RenderMesh& mesh : meshes)
-        looks.push_back(lookOf(mesh));
-    std::vector<std::vector<ViewVertex>> vertices(meshes.size());
-    for (std::size_t m = 0; m < meshes.size(); ++m)
-        vertices[m].resize(meshes[m].positions.size());
-    const std::vector<Stretch> vertexTasks = stretches(
-        meshes.size(), kVerticesPerTask, [&](std::size_t m) { return meshes[m].positions.size(); });
-    runTasks(threads, vertexTasks.size(), [&](std::size_t task) {
-        const Stretch& s = vertexTasks[task];
-        for (std::size_t i = s.first; i < s.first + s.count; ++i)
-            vertices[s.mesh][i] = viewVertex(frame, meshes[s.mesh], looks[s.mesh], i);
-    });
+        job.looks.push_back(lookOf(mesh));
 
-    const std::int32_t bands = (frame.height + kBandRows - 1) / kBandRows;
-    const std::vector<Stretch> triangleTasks =
+    Scratch& scratch = threadScratch();
+    transformVertices(job, scratch);
+    const std::vector<Stretch> tasks =
         stretches(meshes.size(), kTrianglesPerTask,
                   [&](std::size_t m) { return meshes[m].indices.size() / 3; });
-    std::vector<TaskOutput> outputs(triangleTasks.size());
-    runTasks(threads, triangleTasks.size(), [&](std::size_t task) {
-        const Stretch& s = triangleTasks[task];
-        const RenderMesh& mesh = meshes[s.mesh];
-        const MeshLook& look = looks[s.mesh];
-        const std::vector<ViewVertex>& meshVertices = vertices[s.mesh];
-        const TriangleLook triangleLook{look.texture ? &*look.texture : nullptr, look.colour};
-        TaskOutput& out = outputs[task];
-        for (std::size_t t = s.first; t < s.first + s.count; ++t) {
-            const std::uint16_t* index = &mesh.indices[t * 3];
-            if (index[0] >= meshVertices.size() || index[1] >= meshVertices.size() ||
-                index[2] >= meshVertices.size())
-                continue;
-            ViewVertex corners[3] = {meshVertices[index[0]], meshVertices[index[1]],
-                                     meshVertices[index[2]]};
-            if ((corners[0].outcode | corners[1].outcode | corners[2].outcode) & kNotFinite)
-                continue;
-            if (settings.cullBackFaces && isBackFacing(corners[0], corners[1], corners[2]))
-                continue;
-            if (settings.wireframe) {
-                setUpEdges(frame, corners, look.colour, out.lines);
-            } else {
-                lightFromFace(corners);
-                setUpTriangle(frame, corners, triangleLook, out.triangles);
-            }
-        }
-        if (settings.wireframe) {
-            sortIntoBands(out.lines, bands, out);
-        } else {
-            sortIntoBands(out.triangles, bands, out);
-        }
+    scratch.outputs.resize(tasks.size());
+    runTasks(job.threads, tasks.size(), [&](std::size_t task) {
+        setUpStretch(job, scratch, tasks[task], scratch.outputs[task]);
     });
-
-    const std::uint32_t background = packed(settings.background);
-    runTasks(threads, std::size_t(bands), [&](std::size_t b) {
-        Band band;
-        band.pixels = image.pixels.data();
-        band.depths = depths.get();
-        band.width = frame.width;
-        band.firstRow = std::int32_t(b) * kBandRows;
-        band.endRow = std::min(band.firstRow + kBandRows, frame.height);
-        const std::size_t first = std::size_t(band.firstRow) * image.width;
-        const std::size_t end = std::size_t(band.endRow) * image.width;
-        for (std::size_t i = first; i < end; ++i)
-            storePixel(band.pixels, i, background);
-        std::fill(depths.get() + first, depths.get() + end, 0.0f);
-        for (const TaskOutput& out : outputs) {
-            for (std::uint32_t k = out.bandStarts[b]; k < out.bandStarts[b + 1]; ++k) {
-                if (settings.wireframe) {
-                    drawLine(out.lines[out.bandItems[k]], band);
-                } else {
-                    drawTriangle(out.triangles[out.bandItems[k]], band);
-                }
-            }
-        }
+    scratch.depths.resize(std::size_t(image.width) * image.height);
+    runTasks(job.threads, std::size_t(job.bands), [&](std::size_t b) {
+        drawBand(job, scratch, std::int32_t(b), image, scratch.depths.data());
     });
+    scratch.trim();
     return image;
 }
 

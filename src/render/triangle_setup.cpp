@@ -98,15 +98,16 @@ std::size_t clipPolygon(const PictureFrame& frame, PlaneDistance plane, const Po
     return kept;
 }
 
+// The corners relative to the first, in pixels, and 1 / twice the triangle's area.
 struct PlaneInputs {
-    float xa, ya, xb, yb, xc, yc, area;
+    float dxb, dyb, dxc, dyc, inverseArea;
 };
 
 AttributePlane planeOf(const PlaneInputs& p, float a, float b, float c) {
     const float db = b - a;
     const float dc = c - a;
-    const float dyb = p.yb - p.ya, dyc = p.yc - p.ya, dxb = p.xb - p.xa, dxc = p.xc - p.xa;
-    return {a, (db * dyc - dc * dyb) / p.area, (dc * dxb - db * dxc) / p.area};
+    return {a, (db * p.dyc - dc * p.dyb) * p.inverseArea,
+            (dc * p.dxb - db * p.dxc) * p.inverseArea};
 }
 
 EdgeFunction edgeOf(const ViewVertex& from, const ViewVertex& to) {
@@ -144,16 +145,14 @@ void setUpProjected(const PictureFrame& frame, const ViewVertex& a, ViewVertex b
     t.edges[1] = edgeOf(b, c);
     t.edges[2] = edgeOf(c, a);
 
+    // Exact: differences of 1/256-pixel coordinates within the guard band fit a float.
     constexpr float kPixel = float(kSubpixels);
-    const PlaneInputs inputs{a.fixedX / kPixel,
-                             a.fixedY / kPixel,
-                             b.fixedX / kPixel,
-                             b.fixedY / kPixel,
-                             c.fixedX / kPixel,
-                             c.fixedY / kPixel,
-                             float(area) / (kPixel * kPixel)};
-    t.originX = inputs.xa;
-    t.originY = inputs.ya;
+    const PlaneInputs inputs{float(b.fixedX - a.fixedX) / kPixel,
+                             float(b.fixedY - a.fixedY) / kPixel,
+                             float(c.fixedX - a.fixedX) / kPixel,
+                             float(c.fixedY - a.fixedY) / kPixel, (kPixel * kPixel) / float(area)};
+    t.originX = float(a.fixedX) / kPixel;
+    t.originY = float(a.fixedY) / kPixel;
     const float ia = 1.0f / a.z, ib = 1.0f / b.z, ic = 1.0f / c.z;
     t.inverseZ = planeOf(inputs, ia, ib, ic);
     t.uOverZ = planeOf(inputs, a.u * ia, b.u * ib, c.u * ic);

@@ -675,5 +675,47 @@ TEST(SoftwareRenderer, OddSizesFramesAndCamerasGiveSanePictures) {
     EXPECT_EQ(countDrawn(render({good}, kUnitFrame, away)), 0u);
 }
 
+std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::uint8_t byte : bytes)
+        hash = (hash ^ byte) * 0x100000001b3u;
+    return hash;
+}
+
+// The same pictures, byte for byte, on Linux and on Windows: the hashes were taken from the Linux
+// build and hold for the Windows build run under Wine. A change to how the renderer computes a
+// pixel changes them; take the new ones from either build and check them on the other.
+TEST(SoftwareRenderer, PicturesAreTheSameOnEveryPlatform) {
+    const RgbaImage texture = busyTexture();
+    const std::vector<TestMesh> scene = busyScene(texture);
+    // The scene inside a box, for the eye to be in.
+    std::vector<TestMesh> boxed = boxFaces({{-1.2f, -1.2f, -1.2f}, {1.2f, 1.2f, 1.2f}, false});
+    boxed.insert(boxed.end(), scene.begin(), scene.end());
+    struct Case {
+        const char* what;
+        const std::vector<TestMesh>& meshes;
+        Camera camera;
+        bool wireframe;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"turned and tipped", scene, {35, -20, 1.4f, 0.05f, -0.02f}, false, 13979210135055295774u},
+        {"edges", boxed, {-123.4f, 61, 1.3f, 0, 0}, true, 15626497554428122205u},
+        {"inside, clipped at the near plane",
+         boxed,
+         {200, 10, 8, 0, 0.1f},
+         false,
+         8784278815197643530u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderSettings settings = settingsOf(96, 64);
+        settings.camera = c.camera;
+        settings.wireframe = c.wireframe;
+        settings.threads = 2;
+        EXPECT_EQ(fnv1a(render(c.meshes, kUnitFrame, settings).pixels), c.hash);
+    }
+}
+
 }  // namespace
 }  // namespace qm318

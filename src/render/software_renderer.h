@@ -43,7 +43,7 @@ struct Camera {
     float pitchDegrees = 0;  // tips it towards the eye (positive: seen from above)
     float zoom = 1;          // 2 is twice as close; kept within [kMinZoom, kMaxZoom]
     float panX = 0;          // moves the model, in picture heights, right
-    float panY = 0;          // and up
+    float panY = 0;          // and up (each kept within 64 picture heights)
 };
 inline constexpr double kTanHalfFieldOfView = 0.32491969623290632;  // tan 18 degrees
 inline constexpr double kMinZoom = 1.0 / 1024;

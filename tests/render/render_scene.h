@@ -3,6 +3,7 @@
 // camera the renderer's header describes worked out again in double precision, so that a test can
 // put a corner at a chosen pixel without asking the renderer where it lands.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -112,5 +113,85 @@ struct ExpectedCamera {
 };
 
 inline const Bounds kUnitFrame{{-1, -1, -1}, {1, 1, 1}, false};
+
+inline constexpr Rgba8 kNothing{0, 0, 0, 0};
+
+// A 4 x 4 texture of four 2 x 2 blocks (or 6 x 6 of 3 x 3), each block one colour.
+inline RgbaImage blockTexture(std::uint32_t blockSide, std::uint8_t lastAlpha) {
+    const Rgba8 blocks[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}},
+                                {{0, 0, 255, 255}, {255, 255, 0, lastAlpha}}};
+    RgbaImage texture{blockSide * 2, blockSide * 2, {}};
+    for (std::uint32_t y = 0; y < texture.height; ++y) {
+        for (std::uint32_t x = 0; x < texture.width; ++x) {
+            const Rgba8 c = blocks[y / blockSide][x / blockSide];
+            texture.pixels.insert(texture.pixels.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    return texture;
+}
+
+// A scene with something of everything: textured and plain meshes, cut-out texels, faces crossing
+// each other and the near plane.
+inline std::vector<TestMesh> busyScene(const RgbaImage& texture) {
+    std::vector<TestMesh> meshes(3);
+    for (int i = 0; i < 24; ++i) {
+        const float a = float(i) / 24 * 6.2831853f;
+        const float x = std::cos(a), z = std::sin(a);
+        meshes[i % 3].addQuad({x * 0.3f, 0.9f, z * 0.3f}, {x, 0.2f * float(i % 5), z},
+                              {z, -0.9f, -x}, {-x * 0.5f, -0.4f, -z}, 1.5f, {float(i), 0.25f});
+    }
+    meshes[0].texture = &texture;
+    meshes[1].colour = {30, 160, 90, 255};
+    meshes[2].texture = &texture;
+    meshes[2].normals.assign(meshes[2].positions.size(), Vec3{0.3f, 1, -0.2f});
+    return meshes;
+}
+
+inline RgbaImage busyTexture() {
+    RgbaImage texture{16, 8, {}};
+    for (std::uint32_t i = 0; i < 16 * 8; ++i) {
+        texture.pixels.insert(texture.pixels.end(),
+                              {std::uint8_t(i * 37), std::uint8_t(i * 11), std::uint8_t(255 - i),
+                               std::uint8_t(i % 7 == 0 ? 0 : 255)});
+    }
+    return texture;
+}
+
+// The six faces of a box, each front facing out, in a colour of its own.
+inline std::vector<TestMesh> boxFaces(const Bounds& box) {
+    const Vec3 lo = box.min, hi = box.max;
+    const auto face = [](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Rgba8 colour) {
+        TestMesh mesh;
+        mesh.addQuad(a, b, c, d);
+        mesh.colour = colour;
+        return mesh;
+    };
+    return {
+        face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z},
+             {200, 60, 60, 255}),  // -Z, towards the eye
+        face({hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+             {60, 200, 60, 255}),  // +Z
+        face({hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, lo.y, lo.z},
+             {60, 60, 200, 255}),  // +X
+        face({lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z},
+             {200, 200, 60, 255}),  // -X
+        face({lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z},
+             {60, 200, 200, 255}),  // +Y
+        face({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z},
+             {200, 60, 200, 255}),  // -Y
+    };
+}
+
+inline std::size_t countDrawn(const RgbaImage& image) {
+    const std::vector<bool> drawn = drawnPixels(image);
+    return std::size_t(std::count(drawn.begin(), drawn.end(), true));
+}
+
+inline TestMesh triangleAroundTheCentre() {
+    TestMesh mesh;
+    mesh.addTriangle({-0.6f, 0.5f, 0}, {0.7f, 0.4f, 0.2f}, {-0.1f, -0.6f, -0.3f}, {0.1f, 0.1f},
+                     {0.9f, 0.2f}, {0.4f, 0.8f});
+    return mesh;
+}
 
 }  // namespace qm318

@@ -68,7 +68,10 @@ struct RenderSettings {
 // Draws the meshes framed by `frame` (the box the camera fits, usually that of every mesh).
 // Triangles with an index outside their mesh's vertices, or a corner that is not a finite number,
 // are skipped; normals or UVs not one per vertex count as none, and so does a texture without all
-// its pixels. Drawn pixels are opaque; the others have the background's alpha.
+// its pixels. Drawn pixels are opaque; the others have the background's alpha. The light is worked
+// out at the vertices and interpolated. The calling thread keeps its working memory for its next
+// frame (what a picture of more than 64 MB of it needed is let go), and helper threads stay for the
+// process's life.
 RgbaImage renderMeshes(std::span<const RenderMesh> meshes, const Bounds& frame,
                        const RenderSettings& settings);
 

@@ -12,6 +12,7 @@
 
 #include "loader/weapon_table_loader.h"
 #include "sample_data.h"
+#include "sample_model.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::string output;
     std::string rezFolder;
     std::string updated;
+    std::string modelSeeds;
     CLI::App app{"qm318-sample: write a made-up QM318.LTA weapon file (GBK text)", "qm318-sample"};
     app.add_option("--records", options.records, "Number of weapon records (about 5 KB each)")
         ->capture_default_str()
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
                    "Also write into this file an update of the file, as a game update could make "
                    "it: weapons added, removed, changed and moved, with the other line breaks "
                    "(compare the two with qm318 diff)");
+    app.add_option("--model-seeds", modelSeeds,
+                   "Also write into this folder small LTB models of every kind the model reader "
+                   "knows (rigid, skeletal, vertex-animated, null, several LODs, other vertex "
+                   "streams, packed), for fuzz seeds");
     app.add_option("OUTPUT", output, "The file to write")->required();
 
     try {
@@ -67,6 +73,17 @@ int main(int argc, char** argv) {
         !writeFile(updated, qm318::generateSampleUpdate(bytes, options).bytes)) {
         std::cerr << "qm318-sample: cannot write " << updated << '\n';
         return kExitWriteFailed;
+    }
+    if (!modelSeeds.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(modelSeeds, error);
+        for (const auto& [name, model] : qm318::sampleSeedModels()) {
+            const std::string path = (std::filesystem::path(modelSeeds) / name).string();
+            if (!writeFile(path, model)) {
+                std::cerr << "qm318-sample: cannot write " << path << '\n';
+                return kExitWriteFailed;
+            }
+        }
     }
     if (rezFolder.empty()) return 0;
 

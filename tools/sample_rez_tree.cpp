@@ -15,6 +15,7 @@
 #include "model/weapon_columns.h"
 #include "platform/file_system.h"
 #include "sample_data.h"
+#include "sample_model.h"
 #include "sample_texture.h"
 #include "text/encoding.h"
 
@@ -119,9 +120,15 @@ std::uint64_t caseSalt(std::uint32_t seed) {
     return std::uint64_t(seed) << 8 | 2;
 }
 
-// Textures are real DTX files; every other file is filler of fileBytes bytes.
+bool isModelKey(std::string_view key) {
+    return key.ends_with(".ltb");
+}
+
+// Textures are real DTX files and models real LTB files; every other file is filler of fileBytes
+// bytes.
 std::string contentOf(const std::string& key, std::size_t fileBytes) {
     if (isTexturePath(key)) return sampleTextureBytes(hashOf(0, key), key);
+    if (isModelKey(key)) return sampleModelBytes(hashOf(0, key), key);
     std::uint64_t state = hashOf(0, key);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string bytes;
@@ -150,9 +157,12 @@ public:
         folders_.emplace(std::string(), Folder{root, listing(root)});
     }
 
-    // Writes the file unless this call wrote it already; true when it was written now. A file
-    // that cannot be placed (its folder is a file, or the file is a folder) is left out.
-    bool write(const std::vector<std::string>& names, bool respell, const std::string& content) {
+    // Writes the file with the bytes content(key) gives, unless this call wrote it already; true
+    // when it was written now. A file that cannot be placed (its folder is a file, or the file is
+    // a folder) is left out. The bytes are made only for a file written, since many weapons name
+    // the same files and a packed file takes a while to make.
+    template <typename Content>
+    bool write(const std::vector<std::string>& names, bool respell, const Content& contentOf) {
         const std::string key = keyOf(names, names.size());
         if (!written_.insert(key).second) return false;
 
@@ -173,6 +183,7 @@ public:
         Folder& folder = folders_.at(folderKey);
         const fs::path file = folder.real / utf8Path(entryFor(folder, names.back(), key, respell));
         if (fs::is_directory(file)) return false;
+        const std::string content = contentOf(key);
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(content.data(), std::streamsize(content.size()));
         out.close();
@@ -235,18 +246,18 @@ std::size_t writeSampleRezTree(const WeaponTable& table, const std::filesystem::
                                const RezTreeOptions& options) {
     TreeWriter writer(rezFolder, options);
     std::size_t written = 0;
-    for (const std::string_view marker : kMarkerFiles) {
-        const std::vector<std::string> names = *utf8Names(marker);
-        const std::string content = contentOf(keyOf(names, names.size()), options.fileBytes);
-        written += writer.write(names, false, content) ? 1 : 0;
-    }
+    const auto content = [&options](const std::string& key) {
+        return contentOf(key, options.fileBytes);
+    };
+    for (const std::string_view marker : kMarkerFiles)
+        written += writer.write(*utf8Names(marker), false, content) ? 1 : 0;
 
     const auto place = [&](const std::string& gbkPath) {
         const std::optional<std::vector<std::string>> names = utf8Names(gbkPath);
         if (!names) return;
         const std::string key = keyOf(*names, names->size());
         if (hashOf(missingSalt(options.seed), key) % 100 < options.missingPercent) return;
-        written += writer.write(*names, true, contentOf(key, options.fileBytes)) ? 1 : 0;
+        written += writer.write(*names, true, content) ? 1 : 0;
     };
     // Row 0 is the text before the first record and the last row the appended sentinel.
     for (std::size_t row = 1; row + 1 < table.rowCount(); ++row) {

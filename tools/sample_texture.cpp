@@ -9,6 +9,8 @@
 #include <mutex>
 #include <utility>
 
+#include "sample_lzma.h"
+
 namespace qm318 {
 namespace {
 
@@ -172,6 +174,7 @@ std::string sampleTextureBytes(std::uint64_t pathHash, const std::string& key) {
     const std::size_t commandAt = 36;  // where the header's command string begins
     const std::string command = key.substr(0, 127);
     std::copy(command.begin(), command.end(), bytes.begin() + std::ptrdiff_t(commandAt));
+    if (pathHash / 192 % 8 == 0) return sample::packLzmaAlone(bytes);
     return bytes;
 }
 

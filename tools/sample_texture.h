@@ -20,8 +20,9 @@ RgbaImage samplePicture(std::uint64_t look, std::uint32_t width, std::uint32_t h
 std::string encodeSampleDtx(const RgbaImage& picture, DtxFormat format, const std::string& command);
 
 // The texture written for a path of the sample tree: its look, format (3 to 6) and size (64 x 64
-// or 128 x 64) follow from the path's hash; the command string holds the path's key, so that
-// every file differs from the others.
+// or 128 x 64) follow from the path's hash, and so does whether it is packed whole as the game
+// packs many textures (one in eight: an LZMA stream, no end marker); the command string holds the
+// path's key, so that every file differs from the others.
 std::string sampleTextureBytes(std::uint64_t pathHash, const std::string& key);
 
 }  // namespace qm318

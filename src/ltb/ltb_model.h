@@ -34,7 +34,8 @@ struct LtbPiece {
     std::string name;  // bytes as stored (ASCII in the game's files)
     RenderObjectType type = RenderObjectType::Null;
     std::vector<std::uint32_t> textureSlots;  // each below kLtbTextureSlots
-    // One entry per vertex in each; normals and uvs are zero when the file has none.
+    // One entry per vertex in each, every value a finite number; normals and uvs are zero when
+    // the file has none.
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "assets/weapon_assets.h"
+#include "compression/lzma_alone.h"
 #include "export/export_jobs.h"
 #include "loader/weapon_table_loader.h"
+#include "ltb/ltb_reader.h"
 #include "platform/file_system.h"
 #include "sample_data.h"
 #include "settings/rez_setting.h"
@@ -255,6 +257,7 @@ TEST(SampleRezTree, TexturesAreDtxFilesOfTheFourDecodedFormatsWithEveryMipmap) {
     std::map<std::string, std::size_t> formats;
     std::set<std::string> commands;
     std::size_t textures = 0;
+    std::size_t packed = 0;
     for (const auto& [path, bytes] : treeOf(dir.path())) {
         if (!isTexturePath(path)) continue;
         ++textures;
@@ -267,7 +270,16 @@ TEST(SampleRezTree, TexturesAreDtxFilesOfTheFourDecodedFormatsWithEveryMipmap) {
         const DtxDecodeResult smallest = decodeDtx(bytes, levels - 1);
         ASSERT_TRUE(smallest.image) << path << ": " << smallest.error;
         EXPECT_EQ(smallest.image->width * smallest.image->height, 1u) << path;
-        EXPECT_EQ(bytes.size(), [&] {  // nothing after the last mipmap
+        // Some are packed as the game packs textures: an LZMA stream with the game's settings.
+        std::string plain = bytes;
+        if (top.compressed) {
+            ++packed;
+            EXPECT_EQ(bytes.substr(0, 5), std::string("\x5D\x00\x00\x00\x01", 5)) << path;
+            std::string error;
+            plain = unpackLzmaAlone(bytes, error).value_or("");
+            EXPECT_EQ(error, "") << path;
+        }
+        EXPECT_EQ(plain.size(), [&] {  // nothing after the last mipmap
             std::size_t size = kDtxHeaderBytes;
             for (unsigned level = 0; level < levels; ++level)
                 size += *mipmapBytes(top.header->pixelFormat, mipmapSize(*top.header, level));
@@ -278,6 +290,82 @@ TEST(SampleRezTree, TexturesAreDtxFilesOfTheFourDecodedFormatsWithEveryMipmap) {
     EXPECT_EQ(commands.size(), textures) << "every texture holds its own path";
     for (const char* format : {"32-bit BGRA", "DXT1", "DXT3", "DXT5"})
         EXPECT_GT(formats[format], textures / 8) << format;
+    EXPECT_GT(packed, textures / 16);
+    EXPECT_LT(packed, textures / 4);
+}
+
+TEST(SampleRezTree, ModelsAreLtbFilesOfGunsWithAFewHostileOnesAmongThem) {
+    TempDir dir;
+    writeSampleRezTree(sampleTable(), dir.path(), treeOptions(318, 0, true));
+    std::size_t models = 0, packed = 0, skeletal = 0, rigid = 0, firstPerson = 0;
+    std::size_t truncated = 0, badIndex = 0;
+    std::set<std::string> distinct;
+    for (const auto& [path, bytes] : treeOf(dir.path())) {
+        std::string key = path;
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (!key.ends_with(".ltb")) continue;
+        ++models;
+        distinct.insert(bytes);
+        const LtbReadResult result = readLtb(bytes);
+        if (!result.model) {
+            // The hostile ones: cut short (plain or packed), or a triangle past its vertices.
+            if (result.error.find("triangle index") != std::string::npos) {
+                ++badIndex;
+                EXPECT_NE(result.error.find("is not below its"), std::string::npos) << path;
+            } else {
+                ++truncated;
+                EXPECT_TRUE(result.error.find("the file ends inside") != std::string::npos ||
+                            result.error.find("left in the file") != std::string::npos ||
+                            result.error.find("truncated") != std::string::npos)
+                    << path << ": " << result.error;
+            }
+            continue;
+        }
+        const LtbModel& model = *result.model;
+        packed += model.compressed ? 1 : 0;
+        if (model.compressed) {
+            EXPECT_EQ(bytes.substr(0, 5), std::string("\x5D\x00\x00\x00\x01", 5)) << path;
+        }
+        if (key.ends_with("m-motion.ltb")) {
+            EXPECT_TRUE(model.pieces.empty()) << path;
+            EXPECT_GT(model.nodeCount, 5u) << path;
+            continue;
+        }
+        const bool pv = key.substr(key.rfind('/') + 1).starts_with("pv-");
+        firstPerson += pv ? 1 : 0;
+        std::set<std::uint32_t> slots;
+        for (const LtbPiece& piece : model.pieces) {
+            EXPECT_FALSE(piece.positions.empty()) << path << " " << piece.name;
+            (piece.type == RenderObjectType::Skeletal ? skeletal : rigid) += 1;
+            slots.insert(piece.textureSlots.begin(), piece.textureSlots.end());
+        }
+        if (pv) {
+            ASSERT_GE(model.pieces.size(), 4u) << path;
+            EXPECT_EQ(model.pieces[0].name, "Fview-hand") << path;
+            EXPECT_EQ(model.pieces[0].textureSlots, std::vector<std::uint32_t>{0}) << path;
+            EXPECT_EQ(model.pieces[1].name, "Fview-arm") << path;
+            EXPECT_EQ(model.pieces[1].textureSlots, std::vector<std::uint32_t>{1}) << path;
+            EXPECT_EQ(slots, (std::set<std::uint32_t>{0, 1, 2, 3})) << path;
+        } else {
+            EXPECT_EQ(slots, (std::set<std::uint32_t>{0, 1, 2, 3})) << path;
+        }
+        // A gun is longer than it is high or wide.
+        const Bounds bounds = boundsOf(model);
+        const float length = bounds.max.z - bounds.min.z;
+        EXPECT_GT(length, bounds.max.x - bounds.min.x) << path;
+        EXPECT_GT(length, 30) << path;
+    }
+    ASSERT_GT(models, 100u);
+    EXPECT_EQ(distinct.size(), models) << "every model holds its own path";
+    EXPECT_GT(packed, models / 5);
+    EXPECT_LT(packed, models / 2);
+    EXPECT_GT(firstPerson, models / 5);
+    EXPECT_GT(skeletal, 0u);
+    EXPECT_GT(rigid, 0u);
+    EXPECT_GE(truncated, 1u);
+    EXPECT_GE(badIndex, 1u);
+    EXPECT_LT(truncated + badIndex, models / 10);
 }
 
 TEST(SampleRezTree, ExportJobsFindAndCopyTheFiles) {

@@ -5,8 +5,10 @@
 
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "app/reason_texts.h"
 #include "assets/model_textures.h"
 #include "ltb/ltb_reader.h"
+#include "render/model_picture.h"
 #include "texture/dtx_reader.h"
 
 namespace qm318 {
@@ -19,7 +21,7 @@ constexpr std::uint32_t kTextureSide = 1024;
 
 struct Texture {
     std::optional<RgbaImage> image;
-    std::string error;
+    DtxProblem problem;  // why there is no image
 };
 
 // The texture's largest mipmap no wider or higher than `side`.
@@ -35,7 +37,7 @@ Texture loadTexture(const std::filesystem::path& file, std::uint32_t side) {
         DtxDecodeResult smaller = loadDtxFile(file, level);
         if (smaller.image) result = std::move(smaller);
     }
-    return {std::move(result.image), std::move(result.error)};
+    return {std::move(result.image), std::move(result.problem)};
 }
 
 QImage toQImage(const RgbaImage& image) {
@@ -47,42 +49,29 @@ QImage toQImage(const RgbaImage& image) {
     return picture;
 }
 
-Bounds boundsOfShown(const LtbModel& model, const std::vector<PieceChoice>& choices) {
-    LtbModel shown;
-    for (std::size_t i = 0; i < model.pieces.size(); ++i) {
-        if (i < choices.size() && choices[i].shown) shown.pieces.push_back(model.pieces[i]);
-    }
-    return shown.pieces.empty() ? boundsOf(model) : boundsOf(shown);
-}
-
 // Draws the model's shown pieces; textures are loaded into `textures` as they are first needed.
 // Textures that cannot be read are named in `error`, and their pieces drawn without them.
 QImage drawModel(const LtbModel& model, const std::vector<PieceChoice>& choices,
                  std::map<std::filesystem::path, Texture>& textures, std::uint32_t textureSide,
                  const Camera& camera, QSize size, bool wireframe, QString& error) {
-    std::vector<RenderMesh> meshes;
+    std::vector<PieceLook> looks;
     QStringList unreadable;
     for (std::size_t i = 0; i < model.pieces.size() && i < choices.size(); ++i) {
         const PieceChoice& choice = choices[i];
-        if (!choice.shown) continue;
-        const LtbPiece& piece = model.pieces[i];
-        RenderMesh mesh;
-        mesh.positions = piece.positions;
-        mesh.normals = piece.normals;
-        mesh.uvs = piece.uvs;
-        mesh.indices = piece.indices;
-        mesh.colour = choice.skin ? kSkinTone : kUntextured;
-        if (!choice.texture.empty()) {
+        PieceLook look;
+        look.shown = choice.shown;
+        look.colour = choice.skin ? kSkinTone : kUntextured;
+        if (choice.shown && !choice.texture.empty()) {
             auto [it, added] = textures.try_emplace(choice.texture);
             if (added) it->second = loadTexture(choice.texture, textureSide);
             if (it->second.image) {
-                mesh.texture = &*it->second.image;
+                look.texture = &*it->second.image;
             } else {
                 unreadable << QStringLiteral("%1：%2").arg(fromPath(choice.texture),
-                                                          fromUtf8(it->second.error));
+                                                          dtxProblemText(it->second.problem));
             }
         }
-        meshes.push_back(mesh);
+        looks.push_back(look);
     }
     RenderSettings settings;
     settings.width = std::uint32_t(std::max(1, size.width()));
@@ -91,7 +80,7 @@ QImage drawModel(const LtbModel& model, const std::vector<PieceChoice>& choices,
     settings.wireframe = wireframe;
     if (!unreadable.isEmpty())
         error = QStringLiteral("贴图无法读取：") + unreadable.join(QStringLiteral("；"));
-    return toQImage(renderMeshes(meshes, boundsOfShown(model, choices), settings));
+    return toQImage(renderModel(model, looks, settings));
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,7 +34,8 @@ QString typeName(RenderObjectType type) {
 
 QString slotsText(const std::vector<std::uint32_t>& slots) {
     QStringList parts;
-    for (const std::uint32_t slot : slots) parts << QString::number(slot);
+    for (const std::uint32_t slot : slots)
+        parts << QString::number(slot);
     return parts.join(QLatin1Char(','));
 }
 
@@ -179,16 +180,16 @@ void ModelPanel::fillPieces(const ModelFrame& frame) {
         QString name = QString::fromLatin1(piece.name.data(), qsizetype(piece.name.size()));
         if (piece.handOrArm) name += QStringLiteral("（手臂）");
         auto* nameItem = new QTableWidgetItem(name);
-        nameItem->setToolTip(typeName(piece.type) + QStringLiteral("，%1 个顶点，%2 个三角形")
-                                                        .arg(piece.vertices)
-                                                        .arg(piece.triangles));
+        nameItem->setToolTip(
+            typeName(piece.type) +
+            QStringLiteral("，%1 个顶点，%2 个三角形").arg(piece.vertices).arg(piece.triangles));
         pieces_->setItem(int(i), kName, nameItem);
         pieces_->setItem(int(i), kSlots, new QTableWidgetItem(slotsText(piece.slots)));
 
         // Each item carries its file; the last one asks for another.
         auto* texture = new QComboBox(pieces_);
-        texture->addItem(piece.handOrArm ? QStringLiteral("（肤色）") : QStringLiteral("（无贴图）"),
-                         QString());
+        texture->addItem(
+            piece.handOrArm ? QStringLiteral("（肤色）") : QStringLiteral("（无贴图）"), QString());
         for (const TextureOption& option : textures_)
             texture->addItem(option.label, fromPath(option.file));
         texture->addItem(QStringLiteral("其他 DTX 文件…"), kOtherFile);
@@ -221,8 +222,27 @@ void ModelPanel::pieceTextureChosen(int piece, int option) {
     requestFrame();
 }
 
+// Saves what is shown: the pieces ticked, with the textures chosen.
 void ModelPanel::exportGltf() {
-    // Filled in with the glTF writer.
+    if (model_.empty() || choices_.empty()) return;
+    const QString suggested =
+        fromPath(model_.parent_path() / model_.stem()) + QStringLiteral(".glb");
+    const QString file = gltfChooser_(suggested);
+    if (file.isEmpty()) return;
+    ModelFrameRequest request;
+    request.model = model_;
+    request.modelColumn = modelColumn_;
+    request.slotTextures = slotTextures_;
+    request.pieces = choices_;
+    exportButton_->setEnabled(false);
+    worker_->exportGlb(std::move(request), std::filesystem::path(file.toStdU16String()),
+                       [this, file](const QString& error) {
+                           exportButton_->setEnabled(true);
+                           lastExport_ = error.isEmpty() ? QStringLiteral("已导出：") + file
+                                                         : QStringLiteral("导出失败：") + error;
+                           info_->setText(lastExport_);
+                           emit gltfExported(error.isEmpty());
+                       });
 }
 
 }  // namespace qm318

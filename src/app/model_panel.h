@@ -50,6 +50,7 @@ public:
 signals:
     void frameShown();  // a picture (or the reason there is none) came for the latest request
     void pieceListFilled();
+    void gltfExported(bool saved);
 
 private:
     void requestFrame();
@@ -73,6 +74,7 @@ private:
     std::uint64_t generation_ = 0;
     bool filling_ = false;
     std::function<QString(const QString&)> gltfChooser_;
+    QString lastExport_;
     std::unique_ptr<ModelRenderWorker> worker_;  // last: it ends before what it posts to
 };
 

@@ -8,6 +8,8 @@
 #include "app/reason_texts.h"
 #include "assets/model_textures.h"
 #include "ltb/ltb_reader.h"
+#include "model_export/gltf_writer.h"
+#include "platform/file_system.h"
 #include "render/model_picture.h"
 #include "texture/dtx_reader.h"
 
@@ -27,7 +29,8 @@ struct Texture {
 // The texture's largest mipmap no wider or higher than `side`.
 Texture loadTexture(const std::filesystem::path& file, std::uint32_t side) {
     DtxDecodeResult result = loadDtxFile(file, 0);
-    if (result.header && result.image && std::max(result.image->width, result.image->height) > side) {
+    if (result.header && result.image &&
+        std::max(result.image->width, result.image->height) > side) {
         unsigned level = 0;
         while (level + 1 < result.header->mipmapCount &&
                std::max(mipmapSize(*result.header, level).width,
@@ -68,7 +71,7 @@ QImage drawModel(const LtbModel& model, const std::vector<PieceChoice>& choices,
                 look.texture = &*it->second.image;
             } else {
                 unreadable << QStringLiteral("%1：%2").arg(fromPath(choice.texture),
-                                                          dtxProblemText(it->second.problem));
+                                                           dtxProblemText(it->second.problem));
             }
         }
         looks.push_back(look);
@@ -92,8 +95,9 @@ Camera initialModelCamera() {
     return camera;
 }
 
-std::vector<PieceChoice> defaultPieceChoices(const LtbModel& model, std::size_t modelColumn,
-                                             const std::vector<std::filesystem::path>& slotTextures) {
+std::vector<PieceChoice> defaultPieceChoices(
+    const LtbModel& model, std::size_t modelColumn,
+    const std::vector<std::filesystem::path>& slotTextures) {
     std::vector<PieceChoice> choices;
     for (const LtbPiece& piece : model.pieces) {
         PieceChoice choice;
@@ -118,8 +122,8 @@ QImage modelThumbnail(const std::filesystem::path& file, std::size_t modelColumn
     std::map<std::filesystem::path, Texture> textures;
     const std::vector<PieceChoice> choices =
         defaultPieceChoices(*read.model, modelColumn, slotTextures);
-    return drawModel(*read.model, choices, textures, std::uint32_t(side) * 2,
-                     initialModelCamera(), QSize(side, side), false, error);
+    return drawModel(*read.model, choices, textures, std::uint32_t(side) * 2, initialModelCamera(),
+                     QSize(side, side), false, error);
 }
 
 struct ModelRenderWorker::Loaded {
@@ -149,11 +153,28 @@ void ModelRenderWorker::request(ModelFrameRequest request) {
     wake_.notify_one();
 }
 
+void ModelRenderWorker::exportGlb(ModelFrameRequest request, std::filesystem::path file,
+                                  std::function<void(QString)> done) {
+    {
+        const std::lock_guard lock(mutex_);
+        exports_.push_back({std::move(request), std::move(file), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
 void ModelRenderWorker::run() {
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stop_ || pending_; });
+        wake_.wait(lock, [this] { return stop_ || pending_ || !exports_.empty(); });
         if (stop_) return;
+        if (!exports_.empty()) {
+            GlbJob job = std::move(exports_.front());
+            exports_.pop_front();
+            lock.unlock();
+            QString error = saveGlb(job);
+            tasks_->post([done = std::move(job.done), error = std::move(error)] { done(error); });
+            continue;
+        }
         ModelFrameRequest request = std::move(*pending_);
         pending_.reset();
         lock.unlock();
@@ -164,7 +185,7 @@ void ModelRenderWorker::run() {
     }
 }
 
-ModelFrame ModelRenderWorker::draw(const ModelFrameRequest& request) {
+const LtbModel* ModelRenderWorker::load(const ModelFrameRequest& request, QString& error) {
     if (!loaded_ || loaded_->path != request.model) {
         loaded_ = std::make_unique<Loaded>();
         loaded_->path = request.model;
@@ -172,13 +193,49 @@ ModelFrame ModelRenderWorker::draw(const ModelFrameRequest& request) {
         loaded_->model = std::move(read.model);
         loaded_->error = std::move(read.error);
     }
+    if (!loaded_->model) error = fromUtf8(loaded_->error);
+    return loaded_->model ? &*loaded_->model : nullptr;
+}
+
+QString ModelRenderWorker::saveGlb(const GlbJob& job) {
+    QString error;
+    const LtbModel* model = load(job.request, error);
+    if (!model) return error;
+    const std::vector<PieceChoice> choices =
+        job.request.pieces.size() == model->pieces.size()
+            ? job.request.pieces
+            : defaultPieceChoices(*model, job.request.modelColumn, job.request.slotTextures);
+    // The textures as drawn, at their full size.
+    std::map<std::filesystem::path, Texture> textures;
+    std::vector<ExportPiece> pieces;
+    for (const PieceChoice& choice : choices) {
+        ExportPiece piece;
+        piece.shown = choice.shown;
+        piece.colour = choice.skin ? kSkinTone : kUntextured;
+        if (choice.shown && !choice.texture.empty()) {
+            auto [it, added] = textures.try_emplace(choice.texture);
+            if (added) it->second = loadTexture(choice.texture, UINT32_MAX);
+            if (it->second.image) {
+                piece.texture = &*it->second.image;
+                const std::u8string stem = choice.texture.stem().u8string();
+                piece.textureName.assign(stem.begin(), stem.end());
+            }
+        }
+        pieces.push_back(std::move(piece));
+    }
+    const std::u8string name = job.request.model.stem().u8string();
+    const GlbExport glb = exportGlb(*model, pieces, std::string(name.begin(), name.end()));
+    if (!glb.error.empty()) return fromUtf8(glb.error);
+    if (!writeFileAtomically(job.file, glb.bytes)) return QStringLiteral("无法写入文件");
+    return {};
+}
+
+ModelFrame ModelRenderWorker::draw(const ModelFrameRequest& request) {
     ModelFrame frame;
     frame.generation = request.generation;
-    if (!loaded_->model) {
-        frame.error = fromUtf8(loaded_->error);
-        return frame;
-    }
-    const LtbModel& model = *loaded_->model;
+    const LtbModel* loadedModel = load(request, frame.error);
+    if (!loadedModel) return frame;
+    const LtbModel& model = *loadedModel;
     frame.compressed = model.compressed;
     for (const LtbPiece& piece : model.pieces) {
         frame.pieces.push_back({piece.name, piece.type, piece.textureSlots, piece.positions.size(),
@@ -189,8 +246,8 @@ ModelFrame ModelRenderWorker::draw(const ModelFrameRequest& request) {
                         ? request.pieces
                         : defaultPieceChoices(model, request.modelColumn, request.slotTextures);
 
-    frame.picture = drawModel(model, frame.choices, loaded_->textures, kTextureSide,
-                              request.camera, request.size, request.wireframe, frame.error);
+    frame.picture = drawModel(model, frame.choices, loaded_->textures, kTextureSide, request.camera,
+                              request.size, request.wireframe, frame.error);
     return frame;
 }
 

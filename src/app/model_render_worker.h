@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,8 +67,9 @@ struct ModelFrame {
 
 // The choices a model is first drawn with: a PV model's hands and arms hidden in a skin tone, every
 // other piece shown with the texture of its first slot.
-std::vector<PieceChoice> defaultPieceChoices(const LtbModel& model, std::size_t modelColumn,
-                                             const std::vector<std::filesystem::path>& slotTextures);
+std::vector<PieceChoice> defaultPieceChoices(
+    const LtbModel& model, std::size_t modelColumn,
+    const std::vector<std::filesystem::path>& slotTextures);
 
 // The camera a model is first seen with: from the front left, a little above.
 Camera initialModelCamera();
@@ -88,10 +90,22 @@ public:
 
     void request(ModelFrameRequest request);
 
+    // Saves the model of `request` with its pieces as chosen as a binary glTF file, after any
+    // frame being drawn; `done` gets the error (empty when saved) on the tasks' thread.
+    void exportGlb(ModelFrameRequest request, std::filesystem::path file,
+                   std::function<void(QString error)> done);
+
 private:
     struct Loaded;
+    struct GlbJob {
+        ModelFrameRequest request;
+        std::filesystem::path file;
+        std::function<void(QString)> done;
+    };
     void run();
+    const LtbModel* load(const ModelFrameRequest& request, QString& error);
     ModelFrame draw(const ModelFrameRequest& request);
+    QString saveGlb(const GlbJob& job);
 
     GuiTaskQueue* tasks_;
     std::function<void(ModelFrame)> deliver_;
@@ -99,6 +113,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::optional<ModelFrameRequest> pending_;
+    std::deque<GlbJob> exports_;
     bool stop_ = false;
     std::thread thread_;
 };

@@ -207,24 +207,28 @@ QString ModelRenderWorker::saveGlb(const GlbJob& job) {
             : defaultPieceChoices(*model, job.request.modelColumn, job.request.slotTextures);
     // The textures as drawn, at their full size.
     std::map<std::filesystem::path, Texture> textures;
-    std::vector<ExportPiece> pieces;
+    std::vector<PieceLook> looks;
+    std::vector<std::string> textureNames;
     for (const PieceChoice& choice : choices) {
-        ExportPiece piece;
-        piece.shown = choice.shown;
-        piece.colour = choice.skin ? kSkinTone : kUntextured;
+        PieceLook look;
+        look.shown = choice.shown;
+        look.colour = choice.skin ? kSkinTone : kUntextured;
+        std::string textureName;
         if (choice.shown && !choice.texture.empty()) {
             auto [it, added] = textures.try_emplace(choice.texture);
             if (added) it->second = loadTexture(choice.texture, UINT32_MAX);
             if (it->second.image) {
-                piece.texture = &*it->second.image;
+                look.texture = &*it->second.image;
                 const std::u8string stem = choice.texture.stem().u8string();
-                piece.textureName.assign(stem.begin(), stem.end());
+                textureName.assign(stem.begin(), stem.end());
             }
         }
-        pieces.push_back(std::move(piece));
+        looks.push_back(look);
+        textureNames.push_back(std::move(textureName));
     }
     const std::u8string name = job.request.model.stem().u8string();
-    const GlbExport glb = exportGlb(*model, pieces, std::string(name.begin(), name.end()));
+    const GlbExport glb =
+        exportGlb(*model, looks, std::string(name.begin(), name.end()), textureNames);
     if (!glb.error.empty()) return fromUtf8(glb.error);
     if (!writeFileAtomically(job.file, glb.bytes)) return QStringLiteral("无法写入文件");
     return {};

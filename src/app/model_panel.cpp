@@ -32,7 +32,7 @@ QString typeName(RenderObjectType type) {
     return {};
 }
 
-QString slotsText(const std::vector<std::uint32_t>& slots) {
+QString slotsText(const std::vector<std::uint32_t>& textureSlots) {
     QStringList parts;
     for (const std::uint32_t slot : slots)
         parts << QString::number(slot);
@@ -184,7 +184,7 @@ void ModelPanel::fillPieces(const ModelFrame& frame) {
             typeName(piece.type) +
             QStringLiteral("，%1 个顶点，%2 个三角形").arg(piece.vertices).arg(piece.triangles));
         pieces_->setItem(int(i), kName, nameItem);
-        pieces_->setItem(int(i), kSlots, new QTableWidgetItem(slotsText(piece.slots)));
+        pieces_->setItem(int(i), kSlots, new QTableWidgetItem(slotsText(piece.textureSlots)));
 
         // Each item carries its file; the last one asks for another.
         auto* texture = new QComboBox(pieces_);

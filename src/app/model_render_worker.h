@@ -38,7 +38,7 @@ struct PieceChoice {
 struct ModelPieceInfo {
     std::string name;  // as stored
     RenderObjectType type = RenderObjectType::Null;
-    std::vector<std::uint32_t> slots;
+    std::vector<std::uint32_t> textureSlots;
     std::size_t vertices = 0;
     std::size_t triangles = 0;
     bool handOrArm = false;

@@ -34,7 +34,7 @@ QString typeName(RenderObjectType type) {
 
 QString slotsText(const std::vector<std::uint32_t>& textureSlots) {
     QStringList parts;
-    for (const std::uint32_t slot : slots)
+    for (const std::uint32_t slot : textureSlots)
         parts << QString::number(slot);
     return parts.join(QLatin1Char(','));
 }

@@ -228,7 +228,7 @@ QString ModelRenderWorker::saveGlb(const GlbJob& job) {
     }
     const std::u8string name = job.request.model.stem().u8string();
     const GlbExport glb =
-        exportGlb(*model, looks, std::string(name.begin(), name.end()), textureNames);
+        qm318::exportGlb(*model, looks, std::string(name.begin(), name.end()), textureNames);
     if (!glb.error.empty()) return fromUtf8(glb.error);
     if (!writeFileAtomically(job.file, glb.bytes)) return QStringLiteral("无法写入文件");
     return {};

@@ -13,8 +13,8 @@ namespace qm318 {
 namespace {
 
 constexpr float kDegreesPerPixel = 0.5f;
-constexpr float kMinZoom = 0.2f;
-constexpr float kMaxZoom = 40.0f;
+constexpr float kNearestZoom = 40.0f;
+constexpr float kFarthestZoom = 0.2f;
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void ModelView::mouseDoubleClickEvent(QMouseEvent*) {
 void ModelView::wheelEvent(QWheelEvent* event) {
     const float steps = float(event->angleDelta().y()) / 120.0f;
     if (steps == 0) return;
-    camera_.zoom = std::clamp(camera_.zoom * std::pow(1.15f, steps), kMinZoom, kMaxZoom);
+    camera_.zoom = std::clamp(camera_.zoom * std::pow(1.15f, steps), kFarthestZoom, kNearestZoom);
     emit viewChanged();
 }
 

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,7 +26,11 @@
 #include "app/folder_opening.h"
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "app/model_panel.h"
+#include "app/model_render_worker.h"
 #include "app/reason_texts.h"
+#include "assets/model_textures.h"
+#include "rez/weapon_sources.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
 #include "texture/dtx_reader.h"
@@ -38,11 +43,6 @@ constexpr int kThumbnailSide = 64;
 constexpr std::uint32_t kPreviewSide = 2048;
 
 enum TableColumn { kThumbnail, kColumn, kValue, kStatus, kFoundPath, kTableColumns };
-
-QString pathText(const std::filesystem::path& path) {
-    const std::u8string utf8 = path.u8string();
-    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), qsizetype(utf8.size()));
-}
 
 // The picture over a light checkerboard, so that its transparent parts show as such.
 QImage onCheckerboard(const QImage& picture) {
@@ -160,23 +160,44 @@ private:
         }
         RezIndex index(root.value_or(std::filesystem::path()), RezIndex::Listing::OnDemand);
         std::vector<AssetStatus> statuses = checkAssets(std::move(files), index);
-        std::vector<std::pair<std::size_t, std::filesystem::path>> thumbnails;
+        // Textures and models get a thumbnail; a model is drawn with its default textures.
+        struct Thumbnail {
+            std::size_t row;
+            std::filesystem::path file;
+            std::optional<std::size_t> modelColumn;
+            std::vector<std::filesystem::path> slotTextures;
+        };
+        std::vector<Thumbnail> thumbnails;
         for (std::size_t row = 0; row < statuses.size(); ++row) {
-            if (statuses[row].found && isTexturePath(statuses[row].file.path)) {
-                thumbnails.emplace_back(row, statuses[row].found->path);
+            const AssetStatus& status = statuses[row];
+            if (!status.found) continue;
+            if (isModelPath(status.file.path)) {
+                thumbnails.push_back({row, status.found->path, status.file.column,
+                                      defaultSlotTextures(statuses, status.file.column)});
+            } else if (isTexturePath(status.file.path)) {
+                thumbnails.push_back({row, status.found->path, std::nullopt, {}});
             }
         }
         tasks_->post([dialog = dialog_, statuses = std::move(statuses)]() mutable {
             dialog->showStatuses(std::move(statuses));
         });
-        for (const auto& [row, file] : thumbnails) {
+        for (const Thumbnail& wanted : thumbnails) {
             if (!servePreviews(false)) return;
-            Decoded decoded = decodeTexture(
-                file, [](const DtxHeader& h) { return levelAtLeast(h, kThumbnailSide); });
+            const std::size_t row = wanted.row;
             QImage thumbnail;
-            if (!decoded.picture.isNull()) {
-                thumbnail = onCheckerboard(decoded.picture.scaled(
-                    kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            Decoded decoded;
+            if (wanted.modelColumn) {
+                thumbnail = modelThumbnail(wanted.file, *wanted.modelColumn, wanted.slotTextures,
+                                           kThumbnailSide, decoded.error);
+            } else {
+                decoded = decodeTexture(wanted.file, [](const DtxHeader& h) {
+                    return levelAtLeast(h, kThumbnailSide);
+                });
+                if (!decoded.picture.isNull()) {
+                    thumbnail = onCheckerboard(decoded.picture.scaled(kThumbnailSide, kThumbnailSide,
+                                                                      Qt::KeepAspectRatio,
+                                                                      Qt::SmoothTransformation));
+                }
             }
             tasks_->post([dialog = dialog_, row = row, thumbnail = std::move(thumbnail),
                           error = std::move(decoded.error)]() mutable {
@@ -263,16 +284,21 @@ AssetsDialog::AssetsDialog(std::string weaponIndex, std::string weaponName,
     previewArea->setWidget(preview_);
     previewArea->setWidgetResizable(true);
     previewArea->setMinimumWidth(340);
-    previewCaption_ = new QLabel(QStringLiteral("点击贴图查看大图"), this);
+    previewCaption_ = new QLabel(QStringLiteral("点击贴图查看大图，点击模型查看 3D 模型"), this);
     previewCaption_->setObjectName(QStringLiteral("预览说明"));
     previewCaption_->setWordWrap(true);
     folderButton_ = new QPushButton(QStringLiteral("打开所在文件夹"), this);
     folderButton_->setObjectName(QStringLiteral("打开所在文件夹"));
     folderButton_->setEnabled(false);
 
+    modelPanel_ = new ModelPanel(this);
+    previewStack_ = new QStackedWidget(this);
+    previewStack_->addWidget(previewArea);
+    previewStack_->addWidget(modelPanel_);
+
     auto* side = new QVBoxLayout;
     side->addWidget(previewCaption_);
-    side->addWidget(previewArea, 1);
+    side->addWidget(previewStack_, 1);
     side->addWidget(folderButton_);
     auto* columns = new QHBoxLayout;
     columns->addWidget(table_, 3);
@@ -333,14 +359,15 @@ void AssetsDialog::showStatuses(std::vector<AssetStatus> statuses) {
     rows_.clear();
     std::size_t found = 0;
     for (AssetStatus& status : statuses) {
-        const bool texture = status.found && isTexturePath(status.file.path);
+        const bool thumbnail = status.found && (isTexturePath(status.file.path) ||
+                                                isModelPath(status.file.path));
         found += status.found ? 1 : 0;
-        rows_.push_back({std::move(status.file), std::move(status.found), true, texture});
+        rows_.push_back({std::move(status.file), std::move(status.found), true, thumbnail});
     }
     statusesShown_ = true;
     fillTable();
     fitColumnsToContents();
-    previewCaption_->setText(QStringLiteral("%1 个文件：找到 %2，缺失 %3。点击贴图查看大图")
+    previewCaption_->setText(QStringLiteral("%1 个文件：找到 %2，缺失 %3。点击贴图查看大图，点击模型查看 3D 模型")
                                  .arg(rows_.size())
                                  .arg(found)
                                  .arg(rows_.size() - found));
@@ -413,6 +440,11 @@ void AssetsDialog::selectionChanged() {
     previewRow_ = row;
     const Row& selectedRow = rows_[row];
     const QString value = fromGbk(selectedRow.file.value);
+    if (found && isModelPath(selectedRow.file.path)) {
+        showModel(row);
+        return;
+    }
+    previewStack_->setCurrentIndex(0);
     if (found && isTexturePath(selectedRow.file.path)) {
         previewCaption_->setText(value + QStringLiteral("\n载入中…"));
         worker_->requestPreview(row, selectedRow.found->path);
@@ -434,12 +466,33 @@ void AssetsDialog::selectionChanged() {
     emit previewArrived();
 }
 
+// The model in 3D, with the weapon's textures found to choose from.
+void AssetsDialog::showModel(std::size_t row) {
+    std::vector<AssetStatus> found;
+    std::vector<TextureOption> textures;
+    for (const Row& each : rows_) {
+        if (!each.found) continue;
+        found.push_back({each.file, each.found});
+        if (isTexturePath(each.file.path)) {
+            textures.push_back({fromUtf8(assetColumnTitle(each.file.column)) +
+                                    QStringLiteral("：") + fromGbk(fileNameOf(each.file.value)),
+                                each.found->path});
+        }
+    }
+    const Row& model = rows_[row];
+    previewCaption_->setText(fromGbk(model.file.value) + QStringLiteral("\n找到：") +
+                             fromUtf8(model.found->spelled));
+    previewStack_->setCurrentIndex(1);
+    modelPanel_->showModel(model.found->path, model.file.column, std::move(textures),
+                           defaultSlotTextures(found, model.file.column));
+}
+
 void AssetsDialog::openFolder() {
     const QList<QTableWidgetItem*> selected = table_->selectedItems();
     if (selected.isEmpty()) return;
     const Row& row = rows_[std::size_t(selected.front()->row())];
     if (!row.found) return;
-    const QString folder = pathText(row.found->path.parent_path());
+    const QString folder = fromPath(row.found->path.parent_path());
     if (!folderOpener_(folder)) tellFolderNotOpened(this, folder);
 }
 

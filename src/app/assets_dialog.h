@@ -1,7 +1,7 @@
 #pragma once
 // A weapon's assets in a window of its own: every file the weapon uses with whether the REZ tree
-// has it, a thumbnail of each texture found, a larger view of the texture clicked, and a button
-// that opens the folder of the file in the system's file manager.
+// has it, a thumbnail of each texture and model found, a larger view of the texture clicked or the
+// model in 3D, and a button that opens the folder of the file in the system's file manager.
 //
 // The window opens with the list of files at once (it needs no disk); a worker thread then looks
 // the files up in the REZ tree and decodes the thumbnails, one after another, and each result is
@@ -21,11 +21,13 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
 
 namespace qm318 {
 
 class GuiTaskQueue;
+class ModelPanel;
 
 class AssetsDialog : public QDialog {
     Q_OBJECT
@@ -38,6 +40,7 @@ public:
     // What the folder button does with the folder it opens (the system's file manager by default).
     void setFolderOpener(std::function<bool(const QString& folder)> opener);
 
+    ModelPanel* modelPanel() const { return modelPanel_; }
     // Whether the lookups are done and every thumbnail has come.
     bool statusesShown() const { return statusesShown_; }
     bool thumbnailsDone() const;
@@ -63,6 +66,7 @@ private:
     void showThumbnail(std::size_t row, QImage thumbnail, QString error);
     void showPreview(std::size_t row, QImage picture, QString description);
     void selectionChanged();
+    void showModel(std::size_t row);
     void openFolder();
 
     std::vector<Row> rows_;
@@ -74,6 +78,8 @@ private:
     QString rezPath_;  // as the window's REZ box gave it, for the messages
     QLabel* rezNotice_ = nullptr;
     QLabel* preview_ = nullptr;
+    QStackedWidget* previewStack_ = nullptr;  // the texture preview, or the model panel
+    ModelPanel* modelPanel_ = nullptr;
     QLabel* previewCaption_ = nullptr;
     QPushButton* folderButton_ = nullptr;
     std::unique_ptr<Worker> worker_;  // last: it ends before anything it posts to goes

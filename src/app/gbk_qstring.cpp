@@ -12,4 +12,9 @@ std::string toGbk(const QString& text) {
     return utf16ToMultiByte(text.toStdU16String(), kCodePageGbk, true);
 }
 
+QString fromPath(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return QString::fromUtf8(reinterpret_cast<const char*>(utf8.data()), qsizetype(utf8.size()));
+}
+
 }  // namespace qm318

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ inline QString text(const char16_t* utf16) {
 inline QString fromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
+
+// A path of the file system as the user sees it.
+QString fromPath(const std::filesystem::path& path);
 
 }  // namespace qm318

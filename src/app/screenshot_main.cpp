@@ -1,8 +1,8 @@
 // qm318-screenshot PROGRAM_FOLDER OUTPUT.png [QUERY] [--assets | --compare OTHER.LTA]: opens the
 // window on a program folder, loads its data file, optionally searches for QUERY, focuses the first
 // row and saves a picture of the window. With --assets it also opens the assets dialog of that row,
-// waits for its thumbnails, shows its first texture larger, and puts the dialog beside the window
-// in the picture. Runs on any Qt platform, the offscreen one included.
+// waits for its thumbnails, shows its first model in 3D (or its first texture larger), and puts the
+// dialog beside the window in the picture. Runs on any Qt platform, the offscreen one included.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include "app/assets_dialog.h"
+#include "app/model_panel.h"
 #include "app/compare_dialog.h"
 #include "app/main_window.h"
 #include "app/qt_translations.h"
@@ -37,12 +38,16 @@ void waitFor(Done done, int milliseconds) {
 }
 
 // The dialog's first row with a thumbnail, selected so that it shows larger.
-void showFirstTexture(qm318::AssetsDialog& dialog) {
+// Selects the first file with a thumbnail (the PV model, when it could be read, comes first) and
+// waits for its larger view: the model in 3D, or the texture.
+void showFirstPicture(qm318::AssetsDialog& dialog) {
     auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("资源列表"));
     for (int row = 0; row < list->rowCount(); ++row) {
         if (list->item(row, 0)->icon().isNull()) continue;
         bool shown = false;
         QObject::connect(&dialog, &qm318::AssetsDialog::previewArrived, [&shown] { shown = true; });
+        QObject::connect(dialog.modelPanel(), &qm318::ModelPanel::frameShown,
+                         [&shown] { shown = true; });
         list->selectRow(row);
         waitFor([&shown] { return shown; }, 5000);
         return;
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
         emit table->doubleClicked(table->model()->index(0, 0));
         if (auto* dialog = window.findChild<qm318::AssetsDialog*>()) {
             waitFor([dialog] { return dialog->thumbnailsDone(); }, 10000);
-            showFirstTexture(*dialog);
+            showFirstPicture(*dialog);
             const QImage side = dialog->grab().toImage();
             QImage both(picture.width() + 16 + side.width(),
                         std::max(picture.height(), side.height()), QImage::Format_RGB32);

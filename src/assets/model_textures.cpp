@@ -29,6 +29,22 @@ std::optional<std::size_t> defaultTextureColumn(std::size_t modelColumn, std::ui
     return kFirstSkinColumn + slot;
 }
 
+std::vector<std::filesystem::path> defaultSlotTextures(std::span<const AssetStatus> assets,
+                                                       std::size_t modelColumn) {
+    std::vector<std::filesystem::path> textures(kLtbTextureSlots);
+    for (std::uint32_t slot = 0; slot < kLtbTextureSlots; ++slot) {
+        const std::optional<std::size_t> column = defaultTextureColumn(modelColumn, slot);
+        if (!column) continue;
+        for (const AssetStatus& asset : assets) {
+            if (asset.file.column == *column && asset.found && isTexturePath(asset.file.path)) {
+                textures[slot] = asset.found->path;
+                break;
+            }
+        }
+    }
+    return textures;
+}
+
 bool isHandOrArmPiece(const LtbPiece& piece, std::size_t modelColumn) {
     if (modelColumn != kColumnPvModel || piece.textureSlots.empty()) return false;
     return std::all_of(piece.textureSlots.begin(), piece.textureSlots.end(),

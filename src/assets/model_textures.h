@@ -10,9 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
+#include "assets/weapon_assets.h"
 #include "ltb/ltb_model.h"
 
 namespace qm318 {
@@ -23,6 +27,11 @@ bool isModelPath(std::string_view path);
 // The table column whose texture a model from `modelColumn` draws in `slot` by default; none when
 // no column fills that slot.
 std::optional<std::size_t> defaultTextureColumn(std::size_t modelColumn, std::uint32_t slot);
+
+// The texture file each slot of a model from `modelColumn` takes by default, among the weapon's
+// files found: one entry per slot (32), empty where no texture was found for it.
+std::vector<std::filesystem::path> defaultSlotTextures(std::span<const AssetStatus> assets,
+                                                       std::size_t modelColumn);
 
 // Whether a piece of a model from `modelColumn` is the first-person hand or arm: a PV model's
 // piece that draws only with slots 0 and 1.

@@ -19,8 +19,12 @@
 
 #include "app/assets_dialog.h"
 #include "app/main_window.h"
+#include "app/model_panel.h"
+#include "app/model_view.h"
+#include "assets/model_textures.h"
 #include "export/export_jobs.h"
 #include "loader/weapon_table_loader.h"
+#include "ltb/ltb_reader.h"
 #include "sample_data.h"
 #include "sample_texture.h"
 #include "support/temp_dir.h"
@@ -147,7 +151,13 @@ private slots:
         for (int i = 0; i < list->rowCount(); ++i) {
             const bool shown = !list->item(i, 0)->icon().isNull();
             const qm318::AssetStatus& want = expected[std::size_t(i)];
-            QCOMPARE(shown, want.found.has_value() && qm318::isTexturePath(want.file.path));
+            // Textures and models found get a thumbnail (the sample's few broken models a word).
+            const bool texture = want.found.has_value() && qm318::isTexturePath(want.file.path);
+            const bool model = want.found.has_value() && qm318::isModelPath(want.file.path);
+            if (texture) QVERIFY(shown);
+            if (!texture && !model) QVERIFY(!shown);
+            if (model && !shown) QCOMPARE(cell(list, i, 0), QStringLiteral("无法预览"));
+            if (model) continue;
             thumbnails += shown ? 1 : 0;
             if (shown && firstTexture < 0) firstTexture = i;
         }
@@ -263,6 +273,84 @@ private slots:
             QCOMPARE(notice->isVisible(), !rezThere);
             if (!rezThere) QVERIFY(notice->text().contains(QStringLiteral("REZ 文件夹不存在")));
         }
+    }
+
+    // A weapon's PV model, selected in the list, is drawn in 3D: a picture that is not just the
+    // background, its pieces listed with the hand and arm unticked, and a new picture for a turn.
+    void aModelRowShowsTheModelIn3D() {
+        SampleProgramFolder folder;
+        const qm318::WeaponTablePtr weapons = qm318::buildWeaponTable(folder.lta);
+        std::size_t row = 1;
+        int modelRow = -1;
+        std::vector<qm318::AssetStatus> expected;
+        for (; row + 1 < weapons->rowCount() && modelRow < 0; ++row) {
+            expected = expectedAssets(*weapons, row, folder.rez);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                if (expected[i].file.column == qm318::kColumnPvModel && expected[i].found &&
+                    qm318::loadLtbFile(expected[i].found->path).model) {
+                    modelRow = int(i);
+                    break;
+                }
+            }
+        }
+        QVERIFY(modelRow >= 0);
+        --row;
+        AssetsDialog dialog(
+            std::string(weapons->cell(row, 1)), std::string(weapons->cell(row, 0)),
+            qm318::weaponAssetFiles(qm318::snapshotOf(*weapons, row, {}, {}, {}).cells,
+                                    weapons->recordText(row)),
+            qm318::utf8ToGbk(utf8Of(folder.rez)) + "\\");
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.statusesShown(), 10000);
+        auto* list = dialog.findChild<QTableWidget*>(QStringLiteral("资源列表"));
+        qm318::ModelPanel* panel = dialog.modelPanel();
+        QSignalSpy frames(panel, &qm318::ModelPanel::frameShown);
+        list->selectRow(modelRow);
+        QVERIFY(frames.wait(10000));
+        QVERIFY(panel->isVisible());
+
+        const QImage picture = panel->view()->picture();
+        QVERIFY(!picture.isNull());
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); y += 2) {
+            for (int x = 0; x < picture.width(); x += 2)
+                drawn += picture.pixel(x, y) != background;
+        }
+        QVERIFY2(drawn > picture.width() * picture.height() / 4 / 50,
+                 qPrintable(QString::number(drawn)));
+
+        // The pieces: a PV model's hands and arms start hidden, the gun's pieces shown.
+        auto* pieces = panel->findChild<QTableWidget*>(QStringLiteral("部件列表"));
+        QVERIFY(pieces->rowCount() > 0);
+        bool someShown = false;
+        for (int i = 0; i < pieces->rowCount(); ++i) {
+            const bool shown = pieces->item(i, 0)->checkState() == Qt::Checked;
+            const bool hand = pieces->item(i, 1)->text().endsWith(QStringLiteral("（手臂）"));
+            QCOMPARE(shown, !hand);
+            someShown = someShown || shown;
+        }
+        QVERIFY(someShown);
+
+        // A drag turns the model: a new picture comes, different from the first.
+        frames.clear();
+        auto* view = panel->view();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseMove(view, QPoint(120, 60));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(120, 60));
+        QVERIFY(frames.wait(10000));
+        QTRY_VERIFY(view->picture() != picture);
+
+        // "导出为 glTF…" saves what is shown.
+        TempDir out;
+        const fs::path glb = out.path() / "model.glb";
+        panel->setGltfFileChooser(
+            [&glb](const QString&) { return QString::fromStdU16String(glb.u16string()); });
+        QSignalSpy exported(panel, &qm318::ModelPanel::gltfExported);
+        panel->findChild<QPushButton*>(QStringLiteral("导出为glTF"))->click();
+        QVERIFY(exported.wait(10000));
+        QCOMPARE(exported.front().front().toBool(), true);
+        QVERIFY(qm318::test_support::readBytes(glb).starts_with("glTF"));
     }
 };
 

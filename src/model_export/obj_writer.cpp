@@ -1,6 +1,7 @@
 #include "model_export/obj_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "text/number_text.h"
@@ -33,15 +34,19 @@ struct FirstNumbers {
     std::size_t normal = 1;
 };
 
+void appendInteger(std::string& out, std::size_t value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 void appendCorner(std::string& out, std::uint16_t index, FirstNumbers first, bool normals) {
-    const std::string vertex = std::to_string(first.vertex + index);
     out += ' ';
-    out += vertex;
+    appendInteger(out, first.vertex + index);
     out += '/';
-    out += vertex;
+    appendInteger(out, first.vertex + index);
     if (normals) {
         out += '/';
-        out += std::to_string(first.normal + index);
+        appendInteger(out, first.normal + index);
     }
 }
 

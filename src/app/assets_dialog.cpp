@@ -22,8 +22,10 @@
 #include <system_error>
 #include <thread>
 
+#include "app/folder_opening.h"
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "app/reason_texts.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
 #include "texture/dtx_reader.h"
@@ -101,7 +103,7 @@ Decoded decodeTexture(const std::filesystem::path& file, Pick pick) {
     std::error_code error;
     const std::optional<std::string> bytes = readWholeFile(file, error, kMaxDtxFileBytes);
     if (!bytes) {
-        decoded.error = QStringLiteral("cannot read it: ") + fromUtf8(error.message());
+        decoded.error = QStringLiteral("无法读取：") + fromUtf8(error.message());
         return decoded;
     }
     std::string headerError;
@@ -110,7 +112,7 @@ Decoded decodeTexture(const std::filesystem::path& file, Pick pick) {
     const DtxDecodeResult result = decodeDtx(*bytes, decoded.level);
     decoded.header = result.header;
     if (!result.image) {
-        decoded.error = fromUtf8(result.error);
+        decoded.error = dtxProblemText(result.problem);
         return decoded;
     }
     decoded.picture = toQImage(*result.image);
@@ -199,16 +201,8 @@ private:
                 file, [](const DtxHeader& h) { return levelAtMost(h, kPreviewSide); });
             QString description = decoded.error;
             if (decoded.header && !decoded.picture.isNull()) {
-                description = QStringLiteral("%1 x %2  %3")
-                                  .arg(decoded.header->width)
-                                  .arg(decoded.header->height)
-                                  .arg(fromUtf8(dtxFormatName(decoded.header->pixelFormat)));
-                if (decoded.level > 0) {
-                    description += QStringLiteral("  (mipmap %1: %2 x %3)")
-                                       .arg(decoded.level)
-                                       .arg(decoded.picture.width())
-                                       .arg(decoded.picture.height());
-                }
+                description = dtxDescription(*decoded.header, decoded.level,
+                                             decoded.picture.width(), decoded.picture.height());
             }
             QImage shown = decoded.picture.isNull() ? QImage() : onCheckerboard(decoded.picture);
             tasks_->post([dialog = dialog_, row = row, shown = std::move(shown),
@@ -444,7 +438,9 @@ void AssetsDialog::openFolder() {
     const QList<QTableWidgetItem*> selected = table_->selectedItems();
     if (selected.isEmpty()) return;
     const Row& row = rows_[std::size_t(selected.front()->row())];
-    if (row.found) folderOpener_(pathText(row.found->path.parent_path()));
+    if (!row.found) return;
+    const QString folder = pathText(row.found->path.parent_path());
+    if (!folderOpener_(folder)) tellFolderNotOpened(this, folder);
 }
 
 }  // namespace qm318

@@ -9,8 +9,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/folder_opening.h"
 #include "app/gbk_qstring.h"
 #include "app/gui_task_queue.h"
+#include "export/export_failure.h"
 #include "model/weapon_columns.h"
 
 namespace qm318 {
@@ -56,8 +58,12 @@ BulkExportDialog::BulkExportDialog(WeaponTablePtr table, std::vector<std::uint32
 
     connect(cancelButton_, &QPushButton::clicked, this, &BulkExportDialog::reject);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(openFolderButton_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(exportFolder_)); });
+    connect(openFolderButton_, &QPushButton::clicked, this, [this] {
+        if (!folderOpener_(exportFolder_)) tellFolderNotOpened(this, exportFolder_);
+    });
+    folderOpener_ = [](const QString& folder) {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
 
     worker_ = std::thread([this, rows = std::move(rows), rezRoot = std::move(rezRoot),
                            exportRoot = std::move(exportRoot), kinds = std::move(kinds)] {
@@ -101,6 +107,16 @@ void BulkExportDialog::showSummary() {
     if (worker_.joinable()) worker_.join();
     finished_ = true;
     const BulkExportSummary& s = summary_;
+    if (s.folderRefused) {
+        status_->setText(QStringLiteral("没有导出任何武器：") +
+                         fromUtf8(describeExportFailure(*s.folderRefused)));
+        bar_->setValue(0);
+        cancelButton_->hide();
+        closeButton_->show();
+        closeButton_->setDefault(true);
+        emit exportFinished();
+        return;
+    }
     QString text = QStringLiteral("导出了 %1 个武器，写入 %2 个文件；%3 个武器失败。")
                        .arg(s.weapons)
                        .arg(s.filesWritten)
@@ -111,7 +127,8 @@ void BulkExportDialog::showSummary() {
     }
     if (s.cancelled) text += QStringLiteral("\n已取消：其余的武器没有导出。");
     status_->setText(text);
-    bar_->setValue(bar_->maximum());
+    // A cancelled export shows where it stopped.
+    bar_->setValue(s.cancelled ? int(s.weapons) : bar_->maximum());
     QStringList lines;
     for (const WeaponFailure& failure : s.failures) {
         const QString who = QStringLiteral("【%1】 %2")

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,10 @@ public:
     // the export runs, closes the dialog once it is done.
     void reject() override;
     const BulkExportSummary& summary() const { return summary_; }
+    // What "打开文件夹" does with the folder (the system's file manager by default).
+    void setFolderOpener(std::function<bool(const QString& folder)> opener) {
+        folderOpener_ = std::move(opener);
+    }
 
 signals:
     void exportFinished();
@@ -53,6 +58,7 @@ private:
     std::thread worker_;
     bool finished_ = false;
     BulkExportSummary summary_;
+    std::function<bool(const QString&)> folderOpener_;
 
     QLabel* status_;
     QProgressBar* bar_;

@@ -57,6 +57,8 @@ public:
 signals:
     void loadFinished();
     void exportJobFinished();
+    // A bulk export from the tables' context menu has its folder and is about to start.
+    void bulkExportStarting();
     // A bulk export from the tables' context menu has shown its summary.
     void bulkExportFinished();
     // A comparison dialog has opened (its work goes on on a worker).
@@ -73,6 +75,7 @@ private:
     void setTabOrderAsRead();
     QTableView* createTable(const char* name, int tag, WeaponTableModel* model);
     void place(QWidget* widget, const char* name, int left, int top, int width, int height);
+    void fitFontToControls(int pixels);
     void applyLayout();
     void showMessage(const QString& text, const QString& caption, bool ownedByWindow);
 

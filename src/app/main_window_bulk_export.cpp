@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTableView>
 
 #include <algorithm>
@@ -18,6 +19,22 @@
 #include "settings/rez_setting.h"
 
 namespace qm318 {
+namespace {
+
+// Exporting every row the table shows asks first when that is more than this many weapons: with
+// an empty search it is the whole table, one click away.
+constexpr std::size_t kExportAllAsksAbove = 100;
+
+bool confirmExportOfAll(QWidget* parent, std::size_t weapons) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("导出全部搜索结果"),
+                    QStringLiteral("将导出表格里的全部 %1 个武器，确定吗？").arg(weapons),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setObjectName(QStringLiteral("exportAllQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
 
 void MainWindow::exportManyWeapons(bool selectedOnly) {
     const QTableView* table = activeTable();
@@ -58,9 +75,13 @@ void MainWindow::exportManyWeapons(bool selectedOnly) {
         showMessage(text(texts::kCfRootNeeded), text(texts::kInfoCaption), false);
         return;
     }
+    if (!selectedOnly && rows.size() > kExportAllAsksAbove &&
+        !confirmExportOfAll(this, rows.size()))
+        return;
     const QString folder = chooseExportFolder();
     if (folder.isEmpty()) return;
 
+    emit bulkExportStarting();
     auto* dialog = new BulkExportDialog(weapons, std::move(rows), rezRootOf(rezPath),
                                         toGbk(folder) + "\\", std::move(kinds), folder, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

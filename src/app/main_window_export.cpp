@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/weapon_table_model.h"
 #include "app/window_texts.h"
+#include "export/export_failure.h"
 #include "settings/rez_setting.h"
 
 namespace qm318 {
@@ -79,10 +80,15 @@ void MainWindow::startExportJob(ExportKind kind, ExportSnapshot snapshot, int me
     exportThreads_[id] =
         std::thread([this, id, kind, messagePlace, snapshot = std::move(snapshot)] {
             const bool succeeded = runExportJob(kind, snapshot);
-            tasks_->post([this, id, kind, succeeded, messagePlace] {
+            // A failure says which file was missing or could not be written, on a line of its own
+            // after the job's message.
+            std::optional<ExportFailureCause> cause;
+            if (!succeeded) cause = explainExportFailure(kind, snapshot);
+            tasks_->post([this, id, kind, succeeded, messagePlace, cause = std::move(cause)] {
                 exportThreads_.at(id).join();
                 exportThreads_.erase(id);
-                const QString message = fromUtf8(exportResultMessage(kind, succeeded));
+                QString message = fromUtf8(exportResultMessage(kind, succeeded));
+                if (cause) message += QLatin1Char('\n') + fromUtf8(describeExportFailure(*cause));
                 emit exportJobFinished();
                 exportMessages_.fill(messagePlace, [this, message] {
                     showMessage(message, text(texts::kInfoCaption), true);

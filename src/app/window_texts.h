@@ -47,6 +47,8 @@ inline constexpr char16_t kNothingTicked[] = u"请先勾选要导出的东西";
 inline constexpr char16_t kDataFileNeedsMoreMemory[] =
     u"内存不足 无法载入QM318.LTA\r\n请关闭其他程序后再点击载入";
 inline constexpr char16_t kDataFileTooLarge[] = u"QM318.LTA 太大 无法载入";
+inline constexpr char16_t kDataFileHoldsNoWeapon[] =
+    u"QM318.LTA 里没有武器记录（文件是空的，或不是武器数据文件）";
 
 inline constexpr char16_t kSearchTypes[4][8] = {u"武器名称", u"索引", u"类型", u"PV-模型路径"};
 

@@ -14,6 +14,7 @@ PatternSearchResult filterRowsByPattern(const WeaponTablePtr& table, SearchType 
     if (!pattern.valid()) {
         result.valid = false;
         result.errorUtf8 = pattern.errorUtf8();
+        result.error = pattern.compileError();
         return result;
     }
     if (!table) return result;

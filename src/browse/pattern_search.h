@@ -8,6 +8,7 @@
 
 #include "browse/search.h"
 #include "model/weapon_table.h"
+#include "pattern/pattern_matcher.h"
 
 namespace qm318 {
 
@@ -15,6 +16,7 @@ struct PatternSearchResult {
     FilteredRows rows;      // in table order
     bool valid = true;      // false: the pattern does not compile; rows empty
     std::string errorUtf8;  // the compiler's message when !valid
+    PatternCompileError error;  // and as values
     // Cells on which the engine exhausted its limits: their rows may or may not match, and are
     // not among rows. Zero for every ordinary pattern.
     std::size_t undecided = 0;

@@ -229,6 +229,12 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
                           bar.update(done, total);
                           return true;
                       });
+    if (summary.folderRefused) {
+        err << "qm318: cannot write into the export folder "
+            << gbkToUtf8(summary.folderRefused->path) << ": " << summary.folderRefused->reason
+            << "; no weapon was exported\n";
+        return kExitNotFound;
+    }
     for (const WeaponFailure& failure : summary.failures) {
         const std::string who = gbkToUtf8(table->cell(failure.row, kColumnIndex)) + " " +
                                 gbkToUtf8(table->cell(failure.row, kColumnName));

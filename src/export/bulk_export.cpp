@@ -90,6 +90,17 @@ BulkExportSummary exportWeapons(
     for (const std::uint32_t row : rows) {
         if (isExportableWeapon(*table, row)) weapons.push_back(row);
     }
+    if (!weapons.empty()) {
+        if (const std::optional<std::filesystem::path> root = mapWindowsPath(exportRoot)) {
+            if (const std::error_code refused = newFileRefusedIn(*root)) {
+                std::string shown = exportRoot;
+                if (shown.ends_with('\\')) shown.pop_back();
+                summary.folderRefused = ExportFailureCause{ExportFailureCause::Kind::CannotWrite,
+                                                           shown, refused.message()};
+                return summary;
+            }
+        }
+    }
     // The run finds each folder once; when it cannot take the jobs, each finds its paths anew and
     // lists what it wrote, counted here.
     ExportRun run(rezRoot, exportRoot);

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "export/export_failure.h"
 #include "export/export_jobs.h"
 #include "export/export_names.h"
 #include "model/weapon_table.h"
@@ -30,6 +32,8 @@ struct BulkExportSummary {
     std::size_t renamed = 0;
     std::vector<WeaponFailure> failures;
     bool cancelled = false;
+    // Set when the export folder takes no new file: then no weapon was tried.
+    std::optional<ExportFailureCause> folderRefused;
 };
 
 // One weapon's checks and jobs, in the order of the check boxes, as the window runs them for the
@@ -57,6 +61,9 @@ std::vector<WeaponFolder> bulkExportFolders(const WeaponTable& table,
 // text), on the calling thread, in the order of the rows. `progress(done, total)` is called after
 // each weapon; returning false cancels after the weapon in progress. rezRoot and exportRoot are
 // GBK and end in "\".
+//
+// The export folder is tried once first: when it takes no new file, nothing is exported and the
+// summary says why, instead of every weapon failing on its own.
 //
 // Rows that hold no weapon to export (see isExportableWeapon) are left out and not counted:
 // `total` counts the others. No weapon writes into another's folder; a file written several times

@@ -150,6 +150,7 @@ std::string compilePosition(PCRE2_SIZE offset, std::size_t patternLength) {
 struct CompiledCode {
     std::unique_ptr<pcre2_code, CodeDeleter> code;  // null when the pattern does not compile
     std::string error;                              // then why, UTF-8
+    PatternCompileError why;                        // and as values
 };
 
 CompiledCode compileCode(std::string_view patternGbk, bool caseSensitive, bool multiline,
@@ -171,12 +172,14 @@ CompiledCode compileCode(std::string_view patternGbk, bool caseSensitive, bool m
             compileUnits(pattern, options, writtenError, writtenOffset));
         if (written) {
             compiled.error = compileMessage(error);
+            compiled.why = {error, 0};
             return compiled;
         }
         error = writtenError;
         errorOffset = writtenOffset;
     }
     compiled.error = compileMessage(error) + compilePosition(errorOffset, pattern.size());
+    compiled.why = {error, errorOffset >= pattern.size() ? 0 : std::size_t(errorOffset) + 1};
     return compiled;
 }
 
@@ -372,6 +375,7 @@ struct CompiledPattern::State {
     std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
     std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
     std::string error;
+    PatternCompileError why;
     std::u16string units;  // the subject being searched, kept to reuse its buffer
 };
 
@@ -382,6 +386,7 @@ CompiledPattern::CompiledPattern(std::string_view patternGbk, bool caseSensitive
     CompiledCode compiled = compileCode(patternGbk, caseSensitive, multiline, 0);
     state_->code = std::move(compiled.code);
     state_->error = std::move(compiled.error);
+    state_->why = compiled.why;
     if (!state_->code) return;
     state_->context.reset(pcre2_match_context_create(nullptr));
     state_->data.reset(pcre2_match_data_create_from_pattern(state_->code.get(), nullptr));
@@ -406,6 +411,10 @@ bool CompiledPattern::valid() const {
 const std::string& CompiledPattern::errorUtf8() const {
     static const std::string none;
     return state_ ? state_->error : none;
+}
+
+PatternCompileError CompiledPattern::compileError() const {
+    return state_ ? state_->why : PatternCompileError{};
 }
 
 CompiledPattern::Found CompiledPattern::find(std::string_view subjectGbk) {

@@ -21,6 +21,14 @@
 
 namespace qm318 {
 
+// Why a pattern does not compile, as values a reader can word in its own language.
+struct PatternCompileError {
+    int code = 0;  // the engine's (PCRE2's) compile error number; 0 when the pattern compiled
+    // The character of the pattern as written (1-based, a GBK character counting one) where the
+    // engine stopped; 0 when it stopped at the end.
+    std::size_t position = 0;
+};
+
 class PatternMatcher {
 public:
     // False when the run failed: the pattern does not compile, or the engine gave up (limits on
@@ -71,6 +79,7 @@ public:
     bool valid() const;
     // As PatternMatcher::errorUtf8; empty when valid.
     const std::string& errorUtf8() const;
+    PatternCompileError compileError() const;
 
     enum class Found { Match, NoMatch, GaveUp };
     // NoMatch for every subject when the pattern is not valid.

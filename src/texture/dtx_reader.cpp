@@ -44,10 +44,6 @@ private:
     std::string bytes_;
 };
 
-std::string sizeText(std::uint64_t width, std::uint64_t height) {
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
 // Decodes the 4 x 4 blocks of a DXT mipmap, clipping the blocks at the right and bottom edges.
 void decodeDxt(const std::uint8_t* blocks, int squishFlag, std::size_t blockBytes,
                RgbaImage& image) {
@@ -80,23 +76,69 @@ void decodeBgra(const std::uint8_t* source, RgbaImage& image) {
     }
 }
 
-DtxDecodeResult failure(std::string error, std::optional<DtxHeader> header = std::nullopt) {
+using Kind = DtxProblem::Kind;
+
+DtxProblem problemOf(Kind kind, std::array<std::int64_t, 4> n = {}, std::string detail = {}) {
+    return {kind, n, std::move(detail)};
+}
+
+DtxDecodeResult failure(DtxProblem problem, std::optional<DtxHeader> header = std::nullopt) {
     DtxDecodeResult result;
     result.header = std::move(header);
-    result.error = std::move(error);
+    result.error = describeDtxProblem(problem);
+    result.problem = std::move(problem);
     return result;
 }
 
 }  // namespace
 
+std::string describeDtxProblem(const DtxProblem& p) {
+    const auto n = [&p](std::size_t i) { return std::to_string(p.n[i]); };
+    switch (p.kind) {
+        case Kind::None: return {};
+        case Kind::ShorterThanHeader:
+            return "not a DTX texture: " + n(0) + " bytes are shorter than its 164-byte header";
+        case Kind::NotVersion5:
+            return "not a DTX texture of version -5 (the header says version " + n(0) + ")";
+        case Kind::NoPixels: return "the texture has no pixels (" + n(0) + " x " + n(1) + ")";
+        case Kind::NoMipmaps: return "the texture has no mipmaps";
+        case Kind::TooManyMipmaps:
+            return "the header names " + n(0) + " mipmaps, more than a " + n(1) + " x " + n(2) +
+                   " texture has (" + n(3) + ")";
+        case Kind::UnsupportedFormat:
+            return "pixel format " + n(0) + " (" +
+                   std::string(dtxFormatName(std::uint8_t(p.n[0]))) +
+                   ") is not supported: only 32-bit BGRA, DXT1, DXT3 and DXT5 are";
+        case Kind::NoSuchMipmap:
+            return "there is no mipmap " + n(0) + ": the texture has " + n(1) + " (0 to " +
+                   std::to_string(p.n[1] - 1) + ")";
+        case Kind::MipmapTooLarge:
+            return "a " + n(0) + " x " + n(1) +
+                   " mipmap is larger than this tool decodes (8192 x 8192 pixels)";
+        case Kind::EndsEarly:
+            return "the file ends before the end of mipmap " + n(0) + " (" + n(1) +
+                   " bytes needed, " + n(2) + " there)";
+        case Kind::PackedUnreadable:
+            return "the texture is LZMA-compressed and cannot be unpacked: " + p.detail;
+        case Kind::FileTooLarge:
+            return "the file is larger than 256 MB, more than any texture this tool reads";
+        case Kind::NoSuchFile: return "no such file";
+        case Kind::NotRegularFile: return "not a regular file";
+        case Kind::CannotRead: return "cannot read it: " + p.detail;
+    }
+    return {};
+}
+
 unsigned mipmapLimit(std::uint32_t width, std::uint32_t height) {
     return unsigned(std::bit_width(std::max({width, height, 1u})));
 }
 
-std::optional<DtxHeader> readDtxHeader(std::string_view bytes, std::string& error) {
+namespace {
+
+// The header, or the problem that keeps it from being read.
+std::optional<DtxHeader> readHeader(std::string_view bytes, DtxProblem& problem) {
     if (bytes.size() < kDtxHeaderBytes) {
-        error = "not a DTX texture: " + std::to_string(bytes.size()) +
-                " bytes are shorter than its 164-byte header";
+        problem = problemOf(Kind::ShorterThanHeader, {std::int64_t(bytes.size())});
         return std::nullopt;
     }
     const FieldReader in(bytes);
@@ -120,25 +162,32 @@ std::optional<DtxHeader> readDtxHeader(std::string_view bytes, std::string& erro
     std::memcpy(h.command.data(), bytes.data() + 36, h.command.size());
 
     if (h.version != kDtxVersion) {
-        error = "not a DTX texture of version -5 (the header says version " +
-                std::to_string(h.version) + ")";
+        problem = problemOf(Kind::NotVersion5, {h.version});
         return std::nullopt;
     }
     if (h.width == 0 || h.height == 0) {
-        error = "the texture has no pixels (" + sizeText(h.width, h.height) + ")";
+        problem = problemOf(Kind::NoPixels, {h.width, h.height});
         return std::nullopt;
     }
     if (h.mipmapCount == 0) {
-        error = "the texture has no mipmaps";
+        problem = problemOf(Kind::NoMipmaps);
         return std::nullopt;
     }
     const unsigned limit = mipmapLimit(h.width, h.height);
     if (h.mipmapCount > limit) {
-        error = "the header names " + std::to_string(h.mipmapCount) + " mipmaps, more than a " +
-                sizeText(h.width, h.height) + " texture has (" + std::to_string(limit) + ")";
+        problem = problemOf(Kind::TooManyMipmaps, {h.mipmapCount, h.width, h.height, limit});
         return std::nullopt;
     }
     return h;
+}
+
+}  // namespace
+
+std::optional<DtxHeader> readDtxHeader(std::string_view bytes, std::string& error) {
+    DtxProblem problem;
+    std::optional<DtxHeader> header = readHeader(bytes, problem);
+    if (!header) error = describeDtxProblem(problem);
+    return header;
 }
 
 std::string encodeDtxHeader(const DtxHeader& h) {
@@ -208,27 +257,19 @@ bool isPackedDtx(std::string_view bytes) {
 }
 
 DtxDecodeResult decodePlainDtx(std::string_view bytes, unsigned level) {
-    std::string error;
-    std::optional<DtxHeader> header = readDtxHeader(bytes, error);
-    if (!header) return failure(std::move(error));
+    DtxProblem problem;
+    std::optional<DtxHeader> header = readHeader(bytes, problem);
+    if (!header) return failure(std::move(problem));
     const std::uint8_t format = header->pixelFormat;
     if (!isDecodedFormat(format)) {
-        const std::string name = std::string(dtxFormatName(format));
-        return failure("pixel format " + std::to_string(format) + " (" + name +
-                           ") is not supported: only 32-bit BGRA, DXT1, DXT3 and DXT5 are",
-                       header);
+        return failure(problemOf(Kind::UnsupportedFormat, {format}), header);
     }
     if (level >= header->mipmapCount) {
-        return failure("there is no mipmap " + std::to_string(level) + ": the texture has " +
-                           std::to_string(header->mipmapCount) + " (0 to " +
-                           std::to_string(header->mipmapCount - 1) + ")",
-                       header);
+        return failure(problemOf(Kind::NoSuchMipmap, {level, header->mipmapCount}), header);
     }
     const MipmapSize size = mipmapSize(*header, level);
     if (std::uint64_t(size.width) * size.height > kMaxDecodedPixels) {
-        return failure("a " + sizeText(size.width, size.height) +
-                           " mipmap is larger than this tool decodes (8192 x 8192 pixels)",
-                       header);
+        return failure(problemOf(Kind::MipmapTooLarge, {size.width, size.height}), header);
     }
 
     // Where the mipmap starts: after the header and every larger mipmap.
@@ -237,9 +278,8 @@ DtxDecodeResult decodePlainDtx(std::string_view bytes, unsigned level) {
         offset += *mipmapBytes(format, mipmapSize(*header, larger));
     const std::uint64_t length = *mipmapBytes(format, size);
     if (offset + length > bytes.size()) {
-        return failure("the file ends before the end of mipmap " + std::to_string(level) + " (" +
-                           std::to_string(offset + length) + " bytes needed, " +
-                           std::to_string(bytes.size()) + " there)",
+        return failure(problemOf(Kind::EndsEarly, {level, std::int64_t(offset + length),
+                                                   std::int64_t(bytes.size())}),
                        header);
     }
     DtxDecodeResult result;
@@ -266,7 +306,7 @@ DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
     std::string error;
     const std::optional<std::string_view> plain =
         plainBytesOf(bytes, !packed, unpacked, error, kMaxDtxFileBytes);
-    if (!plain) return failure("the texture is LZMA-compressed and cannot be unpacked: " + error);
+    if (!plain) return failure(problemOf(Kind::PackedUnreadable, {}, std::move(error)));
     DtxDecodeResult result = decodePlainDtx(*plain, level);
     result.compressed = packed;
     return result;
@@ -277,13 +317,14 @@ DtxDecodeResult loadDtxFile(const std::filesystem::path& file, unsigned level) {
     const std::optional<std::string> bytes = readWholeFile(file, error, kMaxDtxFileBytes);
     if (!bytes) {
         if (error == std::errc::file_too_large) {
-            return failure("the file is larger than 256 MB, more than any texture this tool reads");
+            return failure(problemOf(Kind::FileTooLarge));
         }
-        if (error == std::errc::no_such_file_or_directory) return failure("no such file");
+        if (error == std::errc::no_such_file_or_directory)
+            return failure(problemOf(Kind::NoSuchFile));
         if (error == std::errc::invalid_argument || error == std::errc::is_a_directory) {
-            return failure("not a regular file");
+            return failure(problemOf(Kind::NotRegularFile));
         }
-        return failure("cannot read it: " + error.message());
+        return failure(problemOf(Kind::CannotRead, {}, error.message()));
     }
     return decodeDtx(*bytes, level);
 }

@@ -88,10 +88,37 @@ bool isDecodedFormat(std::uint8_t pixelFormat);
 // The format's name for messages: "32-bit BGRA", "DXT1", "8-bit palette", or "unknown".
 std::string_view dtxFormatName(std::uint8_t pixelFormat);
 
+// Why a texture cannot be decoded, as values a reader can word in its own language.
+struct DtxProblem {
+    enum class Kind {
+        None,
+        ShorterThanHeader,  // n: the file's bytes
+        NotVersion5,        // n: the version the header names
+        NoPixels,           // n: width, height
+        NoMipmaps,
+        TooManyMipmaps,     // n: mipmaps named, width, height, mipmaps there can be
+        UnsupportedFormat,  // n: the pixel format
+        NoSuchMipmap,       // n: the level asked for, the mipmaps there are
+        MipmapTooLarge,     // n: width, height
+        EndsEarly,          // n: the level, bytes needed, bytes there
+        PackedUnreadable,   // detail: the LZMA reader's reason
+        FileTooLarge,
+        NoSuchFile,
+        NotRegularFile,
+        CannotRead,  // detail: the system's reason
+    };
+    Kind kind = Kind::None;
+    std::array<std::int64_t, 4> n{};
+    std::string detail;  // UTF-8
+};
+// The problem in one English sentence, as the command line prints it.
+std::string describeDtxProblem(const DtxProblem& problem);
+
 struct DtxDecodeResult {
     std::optional<DtxHeader> header;  // when the header could be read
     std::optional<RgbaImage> image;   // when the mipmap was decoded
     std::string error;                // otherwise, one sentence saying why
+    DtxProblem problem;               // and the same as values
     bool compressed = false;          // the file was LZMA-compressed
 };
 

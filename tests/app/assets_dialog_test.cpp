@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -164,6 +165,14 @@ private slots:
         const int times = view.width() / int(texture.image->width);
         QVERIFY(times >= 1 && times <= 8);
         QCOMPARE(view.size(), QSize(int(texture.image->width), int(texture.image->height)) * times);
+        // The format line in the window's language.
+        const QString described = dialog->findChild<QLabel*>(QStringLiteral("预览说明"))->text();
+        QVERIFY2(
+            described.contains(
+                QStringLiteral("%1 × %2  ").arg(texture.header->width).arg(texture.header->height)),
+            qPrintable(described));
+        QVERIFY2(described.contains(QRegularExpression(QStringLiteral("(32 位 BGRA|DXT[135])$"))),
+                 qPrintable(described));
 
         // The folder button opens the folder the file is in.
         QString opened;
@@ -241,7 +250,8 @@ private slots:
             QCOMPARE(cell(list, 2, 3), QStringLiteral("缺失"));
             QCOMPARE(cell(list, 0, 0), rezThere ? QStringLiteral("无法预览") : QString());
             if (rezThere) {
-                QVERIFY(list->item(0, 0)->toolTip().contains(QStringLiteral("not a DTX texture")));
+                QCOMPARE(list->item(0, 0)->toolTip(),
+                         QStringLiteral("不是 DTX 贴图：只有 20 字节，比 164 字节的文件头还短"));
                 QVERIFY(!list->item(1, 0)->icon().isNull());
             }
             QVERIFY(list->item(2, 0)->icon().isNull());

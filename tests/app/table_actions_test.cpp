@@ -204,7 +204,14 @@ private slots:
         search->setText(QStringLiteral("麒("));
         QCOMPARE(column(filtered, 0), (texts({"ak-火麒麟"})));  // left as it was
         QVERIFY(search->palette().color(QPalette::Base) != normalBase);
-        QVERIFY(search->toolTip().contains(QStringLiteral("无效的正则表达式")));
+        // The compiler's reason in the window's language.
+        QCOMPARE(search->toolTip(),
+                 QStringLiteral("无效的正则表达式：缺少右括号 )（在表达式末尾）"));
+        search->setText(QStringLiteral("*麒"));
+        QCOMPARE(
+            search->toolTip(),
+            QStringLiteral(
+                "无效的正则表达式：量词（* + ? {}）前面没有可以重复的内容（在第 1 个字符处）"));
 
         search->setText(QStringLiteral("\\d"));
         QTRY_COMPARE(column(filtered, 0), (texts({"AK47-黄金", "M4A1"})));
@@ -352,7 +359,8 @@ private slots:
         watcher.chooseFolder(out);
         QSignalSpy finished(&window, &MainWindow::bulkExportFinished);
         auto* full = child<QTableView>(window, "超级列表框武器名1");
-        full->findChild<QAction*>(QStringLiteral("exportShown"))->trigger();
+        full->selectAll();  // exporting the whole table through its menu would ask first
+        full->findChild<QAction*>(QStringLiteral("exportSelected"))->trigger();
         auto* dialog = window.findChild<qm318::BulkExportDialog*>();
         QVERIFY(dialog != nullptr);
         dialog->reject();  // the cancel button

@@ -155,6 +155,19 @@ TEST_F(BulkExport, NothingToExport) {
     EXPECT_EQ(exportWeapons(nullptr, {1}, "r\\", "o\\", {ExportKind::PvModel}, {}).weapons, 0u);
 }
 
+TEST_F(BulkExport, AnExportFolderThatTakesNothingIsToldOnceAndNoWeaponIsTried) {
+    fs::remove(dir_.path() / "out");
+    dir_.write("out", "a file where the folder should be");
+    Progress calls;
+    const BulkExportSummary summary = exportRows(allRows(), calls);
+    ASSERT_TRUE(summary.folderRefused.has_value());
+    EXPECT_EQ(summary.folderRefused->path, utf8Of(dir_.path() / "out"));
+    EXPECT_FALSE(summary.folderRefused->reason.empty());
+    EXPECT_EQ(summary.weapons, 0u);
+    EXPECT_TRUE(summary.failures.empty());
+    EXPECT_TRUE(calls.empty());
+}
+
 // Weapons of one name, with records and models of their own, each whole in a folder of its own
 // ("NAME (INDEX)", and "NAME (INDEX) (2)" where the index repeats too), whether the run finds
 // the folders once or the jobs find them one by one (an export root within the REZ tree).

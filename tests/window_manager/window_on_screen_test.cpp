@@ -157,6 +157,57 @@ bool textFits(const QString& text, const QFont& font, QRect room, bool wrap) {
     return fits && height <= room.height();
 }
 
+// Every caption of the window whole in its control at the window's present size.
+void checkCaptionsFit(const MainWindow& window) {
+    int checked = 0;
+    for (const Designed& designed : kDesigned) {
+        QWidget* widget = control(window, designed.name);
+        QString caption;
+        QRect room;
+        bool wrap = false;
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            caption = button->text();
+            room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            caption = box->text();
+            room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            caption = label->text();
+            room = label->contentsRect();
+            wrap = label->wordWrap();
+        } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, combo);
+            for (int item = 0; item < combo->count(); ++item) {
+                QVERIFY2(textFits(combo->itemText(item), combo->font(), room, false),
+                         qPrintable(combo->itemText(item)));
+            }
+            ++checked;
+            continue;
+        } else {
+            continue;
+        }
+        QVERIFY2(textFits(caption, widget->font(), room, wrap),
+                 qPrintable(QStringLiteral("\"%1\" does not fit %2x%3 in %4 %5 px, window %6x%7")
+                                .arg(caption)
+                                .arg(room.width())
+                                .arg(room.height())
+                                .arg(QFontInfo(widget->font()).family())
+                                .arg(widget->font().pixelSize())
+                                .arg(window.width())
+                                .arg(window.height())));
+        ++checked;
+    }
+    QCOMPARE(checked, 14);  // 3 buttons, 5 labels, 5 check boxes, the combo box
+}
+
 }  // namespace
 
 class WindowOnScreenTest : public QObject {
@@ -203,56 +254,16 @@ private slots:
         if (start == kDesignedClient) checkDesignedLayout(window);
     }
 
-    void everyCaptionFitsItsControlAtTheStartSize() {
+    // At the start size (the designed one, or the screen's on a small screen), and smaller, where
+    // the fonts shrink with the controls.
+    void everyCaptionFitsItsControlAtEverySize() {
         ProgramFolder folder;
         MainWindow window(folder.dir.path());
         startAndFrame(window);
-        if (window.size() != kDesignedClient) QSKIP("the screen is smaller than the window");
-        int checked = 0;
-        for (const Designed& designed : kDesigned) {
-            QWidget* widget = control(window, designed.name);
-            QString caption;
-            QRect room;
-            bool wrap = false;
-            if (auto* button = qobject_cast<QPushButton*>(widget)) {
-                QStyleOptionButton option;
-                option.initFrom(button);
-                caption = button->text();
-                room =
-                    button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
-            } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-                QStyleOptionButton option;
-                option.initFrom(box);
-                option.text = box->text();
-                caption = box->text();
-                room = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
-            } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-                caption = label->text();
-                room = label->contentsRect();
-                wrap = label->wordWrap();
-            } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-                QStyleOptionComboBox option;
-                option.initFrom(combo);
-                room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                      QStyle::SC_ComboBoxEditField, combo);
-                for (int item = 0; item < combo->count(); ++item) {
-                    QVERIFY2(textFits(combo->itemText(item), combo->font(), room, false),
-                             qPrintable(combo->itemText(item)));
-                }
-                ++checked;
-                continue;
-            } else {
-                continue;
-            }
-            QVERIFY2(textFits(caption, widget->font(), room, wrap),
-                     qPrintable(QStringLiteral("\"%1\" does not fit %2x%3 in %4")
-                                    .arg(caption)
-                                    .arg(room.width())
-                                    .arg(room.height())
-                                    .arg(QFontInfo(widget->font()).family())));
-            ++checked;
-        }
-        QCOMPARE(checked, 14);  // 3 buttons, 5 labels, 5 check boxes, the combo box
+        checkCaptionsFit(window);
+        if (QTest::currentTestFailed()) return;
+        resizeAndWait(window, QSize(1000, 600));
+        checkCaptionsFit(window);
     }
 
     // Tab goes through every control in reading order, Shift+Tab back; Tab leaves the record box

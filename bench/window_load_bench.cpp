@@ -81,6 +81,66 @@ BENCHMARK_CAPTURE(BM_WindowLoad, 80000_crlf, true, 80'000)
     ->UseRealTime()
     ->Iterations(3);
 
+// Signals once the widget has been painted after arm() was called.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    void arm(QEventLoop* loop) {
+        loop_ = loop;
+        armed_ = false;
+    }
+    void armNow() { armed_ = true; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (armed_ && loop_ != nullptr && event->type() == QEvent::Paint) {
+            // The paint itself runs after this filter; quitting then leaves the loop once it ends.
+            QTimer::singleShot(0, loop_, &QEventLoop::quit);
+            loop_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QEventLoop* loop_ = nullptr;
+    bool armed_ = false;
+};
+
+// What a user sees: from the click on the load button to the table's rows painted on the screen,
+// the paint that follows the load included. Meant for a real display (Xvfb with a window manager,
+// see scripts/bench), where painting goes through the X server.
+void BM_WindowLoadToPainted(benchmark::State& state, bool crlf, std::size_t records) {
+    const DemoFolder folder(crlf, records);
+    MainWindow window(folder.path);
+    if (!window.startUp()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    window.show();
+    auto* load = window.findChild<QPushButton*>(QStringLiteral("按钮载入LTA"));
+    auto* table = window.findChild<QTableView*>(QStringLiteral("超级列表框武器名1"));
+    PaintWatch watch(table->viewport());
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.writeData();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QEventLoop loop;
+        watch.arm(&loop);
+        QObject::connect(&window, &MainWindow::loadFinished, &loop, [&watch] { watch.armNow(); });
+        load->click();
+        loop.exec();
+    }
+}
+BENCHMARK_CAPTURE(BM_WindowLoadToPainted, 8000_lf, false, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_WindowLoadToPainted, 8000_crlf, true, 8000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 // Starts the window on the folder and loads its data file; false when it does not start.
 bool startAndLoad(MainWindow& window, benchmark::State& state) {
     if (!window.startUp()) {

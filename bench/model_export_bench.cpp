@@ -49,18 +49,18 @@ const LtbModel& largeModel() {
     return model;
 }
 
-std::vector<ExportPiece> looks(bool textured) {
+std::vector<PieceLook> looks(bool textured) {
     static const RgbaImage texture = samplePicture(318, 1024, 1024);
-    std::vector<ExportPiece> pieces(largeModel().pieces.size());
+    std::vector<PieceLook> pieces(largeModel().pieces.size());
     if (textured) {
-        for (ExportPiece& piece : pieces)
+        for (PieceLook& piece : pieces)
             piece.texture = &texture;
     }
     return pieces;
 }
 
 void BM_ExportObj(benchmark::State& state, bool textured) {
-    const std::vector<ExportPiece> pieces = looks(textured);
+    const std::vector<PieceLook> pieces = looks(textured);
     for (auto _ : state) {
         ObjExport exported = exportObj(largeModel(), pieces, "model");
         benchmark::DoNotOptimize(exported.obj.data());
@@ -70,7 +70,7 @@ BENCHMARK_CAPTURE(BM_ExportObj, untextured, false)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_ExportObj, textured_1024, true)->Unit(benchmark::kMillisecond);
 
 void BM_ExportGlb(benchmark::State& state, bool textured) {
-    const std::vector<ExportPiece> pieces = looks(textured);
+    const std::vector<PieceLook> pieces = looks(textured);
     for (auto _ : state) {
         GlbExport exported = exportGlb(largeModel(), pieces, "model");
         benchmark::DoNotOptimize(exported.bytes.data());

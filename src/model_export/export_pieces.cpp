@@ -19,7 +19,7 @@ bool allFinite(const std::vector<Vector>& values) {
     return std::all_of(values.begin(), values.end(), [](Vector v) { return finite(v); });
 }
 
-std::string pieceProblem(const LtbPiece& piece, const ExportPiece& look) {
+std::string pieceProblem(const LtbPiece& piece, const PieceLook& look) {
     const std::size_t vertices = piece.positions.size();
     if (vertices > kMaxLtbMeshVertices) {
         return "has " + std::to_string(vertices) + " vertices, more than the " +
@@ -53,25 +53,37 @@ bool isSafeByte(char c) {
 
 }  // namespace
 
-const ExportPiece& lookOf(std::span<const ExportPiece> pieces, std::size_t index) {
-    static const ExportPiece kShown;
-    return index < pieces.size() ? pieces[index] : kShown;
+const PieceLook& lookOf(std::span<const PieceLook> looks, std::size_t index) {
+    static const PieceLook kShown;
+    return index < looks.size() ? looks[index] : kShown;
 }
 
-bool isExported(const LtbModel& model, std::span<const ExportPiece> pieces, std::size_t index) {
-    return lookOf(pieces, index).shown && model.pieces[index].indices.size() >= 3;
+std::string_view textureNameOf(std::span<const std::string> names, std::size_t index) {
+    return index < names.size() && !names[index].empty() ? std::string_view(names[index])
+                                                         : "texture";
 }
 
-std::string exportProblem(const LtbModel& model, std::span<const ExportPiece> pieces) {
+bool isExported(const LtbModel& model, std::span<const PieceLook> looks, std::size_t index) {
+    return lookOf(looks, index).shown && model.pieces[index].indices.size() >= 3;
+}
+
+std::string exportProblem(const LtbModel& model, std::span<const PieceLook> looks) {
     bool any = false;
     for (std::size_t i = 0; i < model.pieces.size(); ++i) {
-        if (!isExported(model, pieces, i)) continue;
+        if (!isExported(model, looks, i)) continue;
         any = true;
-        const std::string problem = pieceProblem(model.pieces[i], lookOf(pieces, i));
+        const std::string problem = pieceProblem(model.pieces[i], lookOf(looks, i));
         if (!problem.empty()) return "piece " + std::to_string(i) + " " + problem;
     }
     if (!any) return "there is nothing to export: no piece shown has a triangle";
     return {};
+}
+
+std::string safeName(std::string_view name) {
+    std::string safe(name);
+    std::replace_if(
+        safe.begin(), safe.end(), [](char c) { return !isSafeByte(c); }, '_');
+    return safe;
 }
 
 std::vector<std::string> uniqueSafeNames(std::span<const std::string> names,

@@ -12,20 +12,15 @@
 #include <vector>
 
 #include "ltb/ltb_model.h"
-#include "render/software_renderer.h"
-#include "texture/rgba_image.h"
+#include "render/model_picture.h"
 
 namespace qm318 {
 
-// How one piece of the model is exported.
-struct ExportPiece {
-    bool shown = true;                   // a hidden piece is left out
-    const RgbaImage* texture = nullptr;  // the texture of its first slot; none: its colour alone
-    // What the texture is called (such as its DTX file's name without ".dtx"), for the files and
-    // materials made of it. Pieces given the same image share one.
-    std::string textureName;
-    Rgba8 colour{200, 200, 200, 255};  // its colour when it has no texture
-};
+// Each piece is exported as a picture of the model shows it (render/model_picture.h): shown or
+// hidden, with a texture or in its colour. Pieces given the same image share one. The exporters
+// also take what each piece's texture is called (such as its DTX file's name without ".dtx"), for
+// the files and materials made of it: `textureNames[i]` is piece i's, and a piece beyond the list,
+// or with an empty name, has a texture called "texture".
 
 // A file an export makes beside the one asked for.
 struct ExportFile {
@@ -37,21 +32,25 @@ inline Vec3 toRightHanded(Vec3 v) {
     return {v.x, v.y, 0.0f - v.z};  // never -0
 }
 
-// Whether piece `index` goes into an export: shown (as `pieces` says; a piece it does not reach
-// is shown) and with a triangle at least.
-bool isExported(const LtbModel& model, std::span<const ExportPiece> pieces, std::size_t index);
-// The look of piece `index`: its entry in `pieces`, or a shown piece without a texture.
-const ExportPiece& lookOf(std::span<const ExportPiece> pieces, std::size_t index);
+// Whether piece `index` goes into an export: shown (as `looks` says; a piece it does not reach is
+// shown) and with a triangle at least.
+bool isExported(const LtbModel& model, std::span<const PieceLook> looks, std::size_t index);
+// The look of piece `index`: its entry in `looks`, or a shown piece without a texture.
+const PieceLook& lookOf(std::span<const PieceLook> looks, std::size_t index);
+// What piece `index`'s texture is called: its entry in `names`, or "texture".
+std::string_view textureNameOf(std::span<const std::string> names, std::size_t index);
 
 // Why the model cannot be exported, in one sentence; empty when it can. It must have a piece to
 // export, and each piece exported needs a normal and a UV per vertex, at most kMaxLtbMeshVertices
 // vertices, indices below their count, finite numbers only, and a texture whose pixels match its
 // size.
-std::string exportProblem(const LtbModel& model, std::span<const ExportPiece> pieces);
+std::string exportProblem(const LtbModel& model, std::span<const PieceLook> looks);
 
-// Names made only of ASCII letters, digits, "_", "-" and "." (every other byte becomes "_"), so
-// that they survive every reader; `fallback` and a number stand in for an empty one, and a name
-// given before gets "_2", "_3", ...
+// A name made only of ASCII letters, digits, "_", "-" and "." (every other byte becomes "_"), so
+// that it survives every reader.
+std::string safeName(std::string_view name);
+// Such names, each unique: `fallback` and a number stand in for an empty one, and a name given
+// before gets "_2", "_3", ...
 std::vector<std::string> uniqueSafeNames(std::span<const std::string> names,
                                          std::string_view fallback);
 // A file name: blanks, control characters and the characters Windows forbids in names become "_";

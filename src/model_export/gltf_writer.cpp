@@ -159,8 +159,8 @@ double linearOf(std::uint8_t srgb) {
     return std::round(linear * 1e6) / 1e6;
 }
 
-tinygltf::Material materialOf(GltfBuilder& builder, const ExportPiece& look,
-                              const std::string& name, const std::string& textureName) {
+tinygltf::Material materialOf(GltfBuilder& builder, const PieceLook& look, const std::string& name,
+                              const std::string& textureName) {
     tinygltf::Material material;
     material.name = name;
     material.doubleSided = false;
@@ -189,20 +189,12 @@ tinygltf::Primitive primitiveOf(GltfBuilder& builder, const LtbPiece& piece, int
     return primitive;
 }
 
-std::vector<std::string> textureNamesOf(const LtbModel& model,
-                                        std::span<const ExportPiece> pieces) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < model.pieces.size(); ++i)
-        names.push_back(lookOf(pieces, i).textureName);
-    return names;
-}
-
 }  // namespace
 
-GlbExport exportGlb(const LtbModel& model, std::span<const ExportPiece> pieces,
-                    std::string_view name) {
+GlbExport exportGlb(const LtbModel& model, std::span<const PieceLook> looks, std::string_view name,
+                    std::span<const std::string> textureNames) {
     GlbExport result;
-    result.error = exportProblem(model, pieces);
+    result.error = exportProblem(model, looks);
     if (!result.error.empty()) return result;
 
     std::vector<std::string> pieceNames;
@@ -210,22 +202,19 @@ GlbExport exportGlb(const LtbModel& model, std::span<const ExportPiece> pieces,
         pieceNames.push_back(piece.name);
     // Names go into the JSON as UTF-8; the pieces' are bytes, and safe names keep it valid.
     pieceNames = uniqueSafeNames(pieceNames, "piece");
-    const std::vector<std::string> textureNames =
-        uniqueSafeNames(textureNamesOf(model, pieces), "texture");
 
     GltfBuilder builder;
     tinygltf::Model& gltf = builder.gltf();
     gltf.asset.version = "2.0";
     gltf.asset.generator = "qm318";
     tinygltf::Mesh mesh;
-    const std::string meshName(name);
-    mesh.name = uniqueSafeNames({&meshName, 1}, "model")[0];
+    mesh.name = name.empty() ? "model" : safeName(name);
     for (std::size_t i = 0; i < model.pieces.size(); ++i) {
-        if (!isExported(model, pieces, i)) continue;
-        tinygltf::Material material =
-            materialOf(builder, lookOf(pieces, i), pieceNames[i], textureNames[i]);
+        if (!isExported(model, looks, i)) continue;
+        tinygltf::Material material = materialOf(builder, lookOf(looks, i), pieceNames[i],
+                                                 safeName(textureNameOf(textureNames, i)));
         if (material.pbrMetallicRoughness.baseColorTexture.index < 0 &&
-            lookOf(pieces, i).texture != nullptr) {
+            lookOf(looks, i).texture != nullptr) {
             result.error =
                 "the texture of piece " + std::to_string(i) + " cannot be encoded as PNG";
             return result;

@@ -22,8 +22,9 @@ struct GlbExport {
     std::string bytes;  // the .glb file
 };
 
-// name: what the model's node is called (such as the LTB file's name without ".ltb").
-GlbExport exportGlb(const LtbModel& model, std::span<const ExportPiece> pieces,
-                    std::string_view name);
+// name: what the model's mesh and node are called (such as the LTB file's name without ".ltb").
+// See export_pieces.h for looks and textureNames.
+GlbExport exportGlb(const LtbModel& model, std::span<const PieceLook> looks, std::string_view name,
+                    std::span<const std::string> textureNames = {});
 
 }  // namespace qm318

@@ -88,19 +88,19 @@ struct TextureFiles {
     std::vector<ExportFile> files;
 };
 
-TextureFiles textureFiles(const LtbModel& model, std::span<const ExportPiece> pieces,
-                          std::string_view stem) {
+TextureFiles textureFiles(const LtbModel& model, std::span<const PieceLook> looks,
+                          std::span<const std::string> names, std::string_view stem) {
     TextureFiles textures;
     std::set<std::string> taken;
     for (std::size_t i = 0; i < model.pieces.size(); ++i) {
-        const ExportPiece& look = lookOf(pieces, i);
-        if (!isExported(model, pieces, i) || look.texture == nullptr ||
+        const PieceLook& look = lookOf(looks, i);
+        if (!isExported(model, looks, i) || look.texture == nullptr ||
             std::find(textures.images.begin(), textures.images.end(), look.texture) !=
                 textures.images.end()) {
             continue;
         }
-        const std::string base = safeFileName(
-            std::string(stem) + "_" + (look.textureName.empty() ? "texture" : look.textureName));
+        const std::string base =
+            safeFileName(std::string(stem) + "_" + std::string(textureNameOf(names, i)));
         std::string name = base + ".png";
         for (int n = 2; !taken.insert(name).second; ++n)
             name = base + "_" + std::to_string(n) + ".png";
@@ -110,7 +110,7 @@ TextureFiles textureFiles(const LtbModel& model, std::span<const ExportPiece> pi
     return textures;
 }
 
-void appendMaterial(std::string& out, std::string_view name, const ExportPiece& look,
+void appendMaterial(std::string& out, std::string_view name, const PieceLook& look,
                     const std::string* textureFile) {
     out += "newmtl ";
     out += name;
@@ -131,13 +131,13 @@ void appendMaterial(std::string& out, std::string_view name, const ExportPiece& 
 
 }  // namespace
 
-ObjExport exportObj(const LtbModel& model, std::span<const ExportPiece> pieces,
-                    std::string_view stem) {
+ObjExport exportObj(const LtbModel& model, std::span<const PieceLook> looks, std::string_view stem,
+                    std::span<const std::string> textureNames) {
     ObjExport result;
-    result.error = exportProblem(model, pieces);
+    result.error = exportProblem(model, looks);
     if (!result.error.empty()) return result;
 
-    TextureFiles textures = textureFiles(model, pieces, stem);
+    TextureFiles textures = textureFiles(model, looks, textureNames, stem);
     for (const ExportFile& file : textures.files) {
         if (file.bytes.empty()) {
             result.error = "the texture " + file.name + " cannot be encoded as PNG";
@@ -154,10 +154,10 @@ ObjExport exportObj(const LtbModel& model, std::span<const ExportPiece> pieces,
         "# LOD 0 of a CF model, written by qm318; Y is up\nmtllib " + result.mtlName + '\n';
     FirstNumbers first;
     for (std::size_t i = 0; i < model.pieces.size(); ++i) {
-        if (!isExported(model, pieces, i)) continue;
+        if (!isExported(model, looks, i)) continue;
         appendPiece(result.obj, model.pieces[i], names[i], first);
 
-        const ExportPiece& look = lookOf(pieces, i);
+        const PieceLook& look = lookOf(looks, i);
         const auto image = std::find(textures.images.begin(), textures.images.end(), look.texture);
         appendMaterial(result.mtl, names[i], look,
                        image == textures.images.end()

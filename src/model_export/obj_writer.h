@@ -28,8 +28,8 @@ struct ObjExport {
 
 // The files for an OBJ called stem + ".obj": the MTL is named after the stem, and each texture
 // stem + "_" + its name + ".png", made safe with safeFileName (blanks would cut the names in the
-// OBJ and MTL lines).
-ObjExport exportObj(const LtbModel& model, std::span<const ExportPiece> pieces,
-                    std::string_view stem);
+// OBJ and MTL lines). See export_pieces.h for looks and textureNames.
+ObjExport exportObj(const LtbModel& model, std::span<const PieceLook> looks, std::string_view stem,
+                    std::span<const std::string> textureNames = {});
 
 }  // namespace qm318

@@ -52,14 +52,15 @@ inline RgbaImage fixtureTexture() {
 
 // The looks the exports of the fixture take: the quad textured, the triangle in a colour, the
 // third piece hidden.
-inline std::vector<ExportPiece> fixtureLooks(const RgbaImage& texture) {
-    std::vector<ExportPiece> looks(4);
+inline std::vector<PieceLook> fixtureLooks(const RgbaImage& texture) {
+    std::vector<PieceLook> looks(4);
     looks[0].texture = &texture;
-    looks[0].textureName = "PV-AK47";
     looks[1].colour = {255, 128, 0, 255};
     looks[2].shown = false;
     return looks;
 }
+// What the quad's texture is called.
+inline const std::vector<std::string> kFixtureTextureNames = {"PV-AK47"};
 
 inline Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -119,7 +119,7 @@ std::vector<std::string> filesToValidate(const RgbaImage& texture) {
     LtbModel other = fixtureModel();
     for (Vec3& normal : other.pieces[0].normals)
         normal = {};
-    std::vector<ExportPiece> looks(4);
+    std::vector<PieceLook> looks(4);
     looks[0].texture = &texture;
     looks[1].texture = &texture;
     looks[2].colour = {10, 20, 30, 100};
@@ -247,8 +247,8 @@ TEST(GltfWriter, GivesEachPieceAMaterialWithItsEmbeddedTextureOrItsColour) {
 TEST(GltfWriter, PiecesSharingATextureShareItsImage) {
     const LtbModel model = fixtureModel();
     const RgbaImage texture = fixtureTexture();
-    std::vector<ExportPiece> looks(3);
-    for (ExportPiece& look : looks)
+    std::vector<PieceLook> looks(3);
+    for (PieceLook& look : looks)
         look.texture = &texture;
     const Glb glb = readGlb(exportGlb(model, looks, "gun").bytes);
     EXPECT_EQ(glb.gltf["images"].size(), 1u);
@@ -258,8 +258,8 @@ TEST(GltfWriter, PiecesSharingATextureShareItsImage) {
 }
 
 TEST(GltfWriter, MakesNoFileOfAModelThatCannotBeExported) {
-    std::vector<ExportPiece> hidden(4);
-    for (ExportPiece& look : hidden)
+    std::vector<PieceLook> hidden(4);
+    for (PieceLook& look : hidden)
         look.shown = false;
     const GlbExport exported = exportGlb(fixtureModel(), hidden, "gun");
     EXPECT_NE(exported.error.find("nothing to export"), std::string::npos) << exported.error;

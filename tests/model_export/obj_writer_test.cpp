@@ -24,6 +24,7 @@ using test_support::facesAlong;
 using test_support::fixtureLooks;
 using test_support::fixtureModel;
 using test_support::fixtureTexture;
+using test_support::kFixtureTextureNames;
 
 struct Corner {
     std::size_t v = 0, vt = 0, vn = 0;  // 1-based, 0 when missing
@@ -105,7 +106,7 @@ std::map<std::string, std::vector<std::string>> readMtl(const std::string& text)
 TEST(ObjWriter, ReadsBackAsTheModelInRightHandedSpaceWithItsTrianglesFacingOut) {
     const LtbModel model = fixtureModel();
     const RgbaImage texture = fixtureTexture();
-    const ObjExport exported = exportObj(model, fixtureLooks(texture), "gun");
+    const ObjExport exported = exportObj(model, fixtureLooks(texture), "gun", kFixtureTextureNames);
     ASSERT_EQ(exported.error, "");
     const ObjFile obj = readObj(exported.obj);
 
@@ -152,7 +153,7 @@ TEST(ObjWriter, ReadsBackAsTheModelInRightHandedSpaceWithItsTrianglesFacingOut) 
 TEST(ObjWriter, GivesEachPieceAMaterialWithItsTextureAsPngOrItsColour) {
     const LtbModel model = fixtureModel();
     const RgbaImage texture = fixtureTexture();
-    const ObjExport exported = exportObj(model, fixtureLooks(texture), "gun");
+    const ObjExport exported = exportObj(model, fixtureLooks(texture), "gun", kFixtureTextureNames);
     ASSERT_EQ(exported.error, "");
     const ObjFile obj = readObj(exported.obj);
     EXPECT_EQ(obj.materialOf.at("Gun_body"), "Gun_body");
@@ -187,7 +188,7 @@ TEST(ObjWriter, WritesShortestExactNumbersWithoutAMinusZero) {
     model.pieces.push_back(test_support::piece(
         "tri", {{0.1f, -0.0f, 0}, {1e-7f, 3, -1.5f}, {0, 1, 2}},
         {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}}, {{0, 0}, {1, 0.3f}, {0.5f, 1}}, {0, 1, 2}));
-    const ExportPiece look;  // no texture, the default colour
+    const PieceLook look;  // no texture, the default colour
     const ObjExport exported = exportObj(model, {&look, 1}, "tri");
     ASSERT_EQ(exported.error, "");
     EXPECT_EQ(exported.obj,
@@ -208,13 +209,12 @@ TEST(ObjWriter, WritesEachTextureOnceUnderANameOfItsOwn) {
     model.pieces[2].name = "sight";  // made unique as a group name
     const RgbaImage first = fixtureTexture();
     const RgbaImage second = fixtureTexture();
-    std::vector<ExportPiece> looks(3);
-    for (ExportPiece& look : looks)
-        look.textureName = "skin one";
+    std::vector<PieceLook> looks(3);
     looks[0].texture = &first;
     looks[1].texture = &second;
     looks[2].texture = &first;
-    const ObjExport exported = exportObj(model, looks, "my gun");
+    const std::vector<std::string> names(3, "skin one");
+    const ObjExport exported = exportObj(model, looks, "my gun", names);
     ASSERT_EQ(exported.error, "");
     EXPECT_EQ(exported.mtlName, "my_gun.mtl");
     ASSERT_EQ(exported.textures.size(), 2u);
@@ -246,32 +246,32 @@ TEST(ObjWriter, APieceWithoutNormalsLeavesThemOutAndTheNextCountsOn) {
 TEST(ModelExport, RefusesWhatCannotBeExported) {
     struct Case {
         const char* what;
-        void (*spoil)(LtbModel&, std::vector<ExportPiece>&);
+        void (*spoil)(LtbModel&, std::vector<PieceLook>&);
         const char* error;
     };
     const Case cases[] = {
         {"every piece hidden",
-         [](LtbModel&, std::vector<ExportPiece>& looks) {
-             for (ExportPiece& look : looks)
+         [](LtbModel&, std::vector<PieceLook>& looks) {
+             for (PieceLook& look : looks)
                  look.shown = false;
          },
          "nothing to export"},
         {"an index past the vertices",
-         [](LtbModel& model, std::vector<ExportPiece>&) { model.pieces[1].indices[2] = 3; },
+         [](LtbModel& model, std::vector<PieceLook>&) { model.pieces[1].indices[2] = 3; },
          "piece 1 has a triangle with a vertex it does not have"},
         {"a position that is not a number",
-         [](LtbModel& model, std::vector<ExportPiece>&) {
+         [](LtbModel& model, std::vector<PieceLook>&) {
              model.pieces[0].positions[2].y = std::nanf("");
          },
          "piece 0 has a vertex with a number that is not finite"},
         {"an infinite UV",
-         [](LtbModel& model, std::vector<ExportPiece>&) { model.pieces[1].uvs[0].u = INFINITY; },
+         [](LtbModel& model, std::vector<PieceLook>&) { model.pieces[1].uvs[0].u = INFINITY; },
          "not finite"},
         {"a normal short",
-         [](LtbModel& model, std::vector<ExportPiece>&) { model.pieces[0].normals.pop_back(); },
+         [](LtbModel& model, std::vector<PieceLook>&) { model.pieces[0].normals.pop_back(); },
          "piece 0 has 3 normals and 4 UVs for 4 vertices"},
         {"a texture short of pixels",
-         [](LtbModel&, std::vector<ExportPiece>& looks) {
+         [](LtbModel&, std::vector<PieceLook>& looks) {
              static const RgbaImage shortTexture{4, 4, std::vector<std::uint8_t>(12)};
              looks[1].texture = &shortTexture;
          },
@@ -281,7 +281,7 @@ TEST(ModelExport, RefusesWhatCannotBeExported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LtbModel model = fixtureModel();
-        std::vector<ExportPiece> looks = fixtureLooks(texture);
+        std::vector<PieceLook> looks = fixtureLooks(texture);
         c.spoil(model, looks);
         const ObjExport exported = exportObj(model, looks, "gun");
         EXPECT_NE(exported.error.find(c.error), std::string::npos) << exported.error;
@@ -291,7 +291,7 @@ TEST(ModelExport, RefusesWhatCannotBeExported) {
     // What a hidden piece holds does not matter.
     LtbModel model = fixtureModel();
     model.pieces[2].positions[0].x = std::nanf("");
-    EXPECT_EQ(exportObj(model, fixtureLooks(texture), "gun").error, "");
+    EXPECT_EQ(exportObj(model, fixtureLooks(texture), "gun", kFixtureTextureNames).error, "");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kProgramHelp =
     R"(qm318 reads the weapon table of a QM318.LTA data file (GBK text) and prints it, searches it,
 shows a weapon's record, compares two data files, or exports a weapon's files out of an unpacked
-REZ tree. It never changes a data file.
+REZ tree; it also reads the game's textures and models. It never changes a data file.
 
 Usage: qm318 COMMAND [OPTIONS] [FILE]
 
@@ -22,6 +22,7 @@ Commands:
   export   copy a weapon's files (or every weapon's) out of the REZ tree
   assets   list the files a weapon uses and whether the REZ tree has them
   texture  write a mipmap of a DTX texture as a PNG picture
+  model    tell what an LTB model holds, or write it as OBJ, glTF or a PNG picture
 
 FILE is the data file; without it, QM318.LTA in the current folder. Rows and texts are printed
 in UTF-8. "qm318 COMMAND --help" tells more about a command.
@@ -33,6 +34,7 @@ Examples:
   qm318 diff old\QM318.LTA QM318.LTA
   qm318 export 1001 --rez D:\CF\REZ --out D:\CF\export
   qm318 assets --all --missing --rez D:\CF\REZ --format csv > missing.csv
+  qm318 model PV-AK47.LTB --glb ak47.glb --texture 2=PV-AK47.DTX
 
 Exit status: 0 done; 1 no such weapon, an export job failed, or diff found differences; 2 a
 mistake on the command line, or a data file that cannot be read (one line on stderr says which).
@@ -231,6 +233,52 @@ Example:
   qm318 texture SkinsSA\PLAYERVIEW\PV-AK47.dtx --png ak47.png
 )";
 
+constexpr std::string_view kModelHelp =
+    R"(Usage: qm318 model FILE.ltb [--info] [--obj OUT.obj] [--glb OUT.glb] [--png OUT.png]
+                   [--texture SLOT=FILE.dtx]... [--size WxH] [--yaw DEG] [--pitch DEG]
+
+Reads a LithTech LTB model of the game (plain or LZMA-compressed) and tells what it holds, or
+writes its most detailed level (LOD 0) as an OBJ or glTF file for Blender and other modelling
+programs, or as a picture. Give any of --info, --obj, --glb and --png, together if you like.
+
+A model names no texture files: each piece draws with numbered texture slots, and the game fills
+them from its weapon data (in a first-person PV model the gun usually starts at slot 2, slots 0
+and 1 being the hand and the arm). Give the textures with --texture; a piece is drawn with the
+texture of its first slot, and without one in a plain colour.
+
+The game's space is left-handed; OBJ and glTF files are right-handed, so their Z is the game's
+negated, and the model looks as in the game, not mirrored.
+
+Options:
+  --info                   print one line of JSON: "compressed" (whether the file was packed),
+                           "pieces" (each piece's "name", "type" rigid, skeletal, vertex-animated
+                           or null, "vertices", "triangles" and texture slots "textures"), the
+                           totals "vertices" and "triangles", and "min" and "max", the corners of
+                           the box around every vertex in the game's space (null without vertices)
+  --obj OUT.obj            write a Wavefront OBJ file with a group per piece, its MTL material
+                           file beside it, and each texture as a PNG file beside it (named after
+                           the OBJ and the DTX file)
+  --glb OUT.glb            write a binary glTF 2.0 file, textures included
+  --png OUT.png            write a picture of the model, lit from the eye
+  --texture SLOT=FILE.dtx  the DTX texture for a slot, 0 to 31; give it again for more slots
+  --size WxH               the picture's size in pixels (default 640x480, at most 8192 a side)
+  --yaw DEG                turn the model about its upright axis by DEG degrees (default 0: seen
+                           along the model's Z axis, as the game's camera sees it)
+  --pitch DEG              tip it towards you by DEG degrees (positive: seen from above)
+  -h, --help               show this help
+
+Skeletal pieces are written as they lie in the model's rest pose; a first-person model's hands
+may float around the gun.
+
+Exit status: 0 done; 2 the model or a texture cannot be read, the model has no triangle to
+export, a file cannot be written, or a mistake on the command line (one line on stderr).
+
+Examples:
+  qm318 model PV-AK47.LTB --info
+  qm318 model PV-AK47.LTB --obj ak47\ak47.obj --texture 2=PV-AK47.DTX
+  qm318 model PV-AK47.LTB --png ak47.png --size 800x600 --yaw 30 --pitch 15 --texture 2=PV-AK47.DTX
+)";
+
 // The columns by number and key, two to a line.
 std::string columnList() {
     std::string list;
@@ -260,6 +308,7 @@ std::string helpText(std::string_view command) {
     if (command == "export") return std::string(kExportHelp);
     if (command == "assets") return std::string(kAssetsHelp);
     if (command == "texture") return std::string(kTextureHelp);
+    if (command == "model") return std::string(kModelHelp);
     return std::string(kProgramHelp);
 }
 

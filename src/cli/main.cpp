@@ -10,11 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/diff_command.h"
 #include "cli/help_text.h"
+#include "cli/model_command.h"
 #include "cli/option_values.h"
 #include "platform/console.h"
 
@@ -23,7 +26,8 @@ namespace {
 using qm318::cli::UsageError;
 
 constexpr const char* kDefaultFile = "QM318.LTA";
-constexpr std::string_view kCommandWords = "table, search, show, diff, export, assets and texture";
+constexpr std::string_view kCommandWords =
+    "table, search, show, diff, export, assets, texture and model";
 
 constexpr std::array<std::pair<const char*, qm318::ExportKind>, 5> kKindFlags = {{
     {"--pv-model", qm318::ExportKind::PvModel},
@@ -51,6 +55,13 @@ struct Arguments {
     std::optional<std::string> mip;
     bool columnsOnly = false;
     std::vector<std::string> keys;
+    bool info = false;
+    std::string obj;
+    std::string glb;
+    std::vector<std::string> textures;
+    std::optional<std::string> size;
+    std::optional<std::string> yaw;
+    std::optional<std::string> pitch;
 };
 
 struct Command {
@@ -71,6 +82,8 @@ struct CommandLine {
                           {}};
     Command assets{nullptr, "--rez, --all, --search, --by, --missing, --format and --help", {}};
     Command texture{nullptr, "--png, --mip and --help", {}};
+    Command model{
+        nullptr, "--info, --obj, --glb, --png, --texture, --size, --yaw, --pitch and --help", {}};
 
     CommandLine() {
         app.allow_extras();
@@ -84,6 +97,7 @@ struct CommandLine {
         exportCommand.app = addCommand("export", exportCommand.arguments);
         assets.app = addCommand("assets", assets.arguments);
         texture.app = addCommand("texture", texture.arguments);
+        model.app = addCommand("model", model.arguments);
 
         Arguments& t = table.arguments;
         table.app->add_flag("--all-rows", t.allRows);
@@ -126,6 +140,20 @@ struct CommandLine {
         Arguments& x = texture.arguments;
         texture.app->add_option("--png", x.png);
         texture.app->add_option("--mip", x.mip);
+
+        Arguments& m = model.arguments;
+        model.app->add_flag("--info", m.info);
+        model.app->add_option("--obj", m.obj);
+        model.app->add_option("--glb", m.glb);
+        model.app->add_option("--png", m.png);
+        // Each --texture takes one SLOT=FILE and may be given again.
+        model.app->add_option("--texture", m.textures)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+        model.app->add_option("--size", m.size);
+        model.app->add_option("--yaw", m.yaw);
+        model.app->add_option("--pitch", m.pitch);
     }
 
     CLI::App* addCommand(const char* name, Arguments& arguments) {
@@ -137,7 +165,7 @@ struct CommandLine {
 
     Command* given() {
         for (Command* command :
-             {&table, &search, &show, &diff, &exportCommand, &assets, &texture}) {
+             {&table, &search, &show, &diff, &exportCommand, &assets, &texture, &model}) {
             if (command->app->parsed()) return command;
         }
         return nullptr;
@@ -377,6 +405,56 @@ qm318::cli::TextureOptions textureOptions(const Arguments& a) {
     return options;
 }
 
+qm318::cli::ModelOptions modelOptions(const Arguments& a) {
+    const std::string prefix = "qm318 model: ";
+    constexpr std::string_view kUsage =
+        "qm318 model FILE.ltb [--info] [--obj OUT.obj] [--glb OUT.glb] [--png OUT.png]";
+    if (a.positionals.empty()) {
+        throw UsageError(prefix + "no FILE given; usage: " + std::string(kUsage));
+    }
+    if (a.positionals.size() > 1) {
+        throw UsageError(prefix + "unexpected argument " + quoted(a.positionals[1]) +
+                         "; model takes one LTB FILE");
+    }
+    qm318::cli::ModelOptions options;
+    options.file = a.positionals[0];
+    options.info = a.info;
+    options.objFile = a.obj;
+    options.glbFile = a.glb;
+    options.pngFile = a.png;
+    if (!a.info && a.obj.empty() && a.glb.empty() && a.png.empty()) {
+        throw UsageError(prefix + "nothing to do; give --info, --obj OUT.obj, --glb OUT.glb or " +
+                         "--png OUT.png (any of them together)");
+    }
+    // The MTL is named after the OBJ with ".mtl": an OBJ named so would be overwritten by it.
+    const std::u8string objExtension = qm318::cli::pathOfArgument(a.obj).extension().u8string();
+    if (objExtension.size() == 4 && (objExtension[1] | 0x20) == 'm' &&
+        (objExtension[2] | 0x20) == 't' && (objExtension[3] | 0x20) == 'l') {
+        throw UsageError(prefix + "--obj " + a.obj + ": that is the name of the MTL file written " +
+                         "beside the OBJ; give a name ending in .obj");
+    }
+    for (const std::string& value : a.textures) {
+        auto [slot, file] = qm318::cli::textureSlotNamed(value);
+        if (!options.textures.emplace(slot, std::move(file)).second) {
+            throw UsageError(prefix + "--texture " + value + ": slot " + std::to_string(slot) +
+                             " is given a texture twice");
+        }
+    }
+    if (!a.textures.empty() && a.obj.empty() && a.glb.empty() && a.png.empty()) {
+        throw UsageError(prefix + "--texture is of use only with --obj, --glb or --png");
+    }
+    for (const auto& [option, value] :
+         {std::pair{"--size", &a.size}, {"--yaw", &a.yaw}, {"--pitch", &a.pitch}}) {
+        if (value->has_value() && a.png.empty()) {
+            throw UsageError(prefix + option + " is of use only with --png OUT.png");
+        }
+    }
+    if (a.size) std::tie(options.width, options.height) = qm318::cli::pictureSizeNamed(*a.size);
+    if (a.yaw) options.yawDegrees = qm318::cli::degreesNamed("--yaw", *a.yaw);
+    if (a.pitch) options.pitchDegrees = qm318::cli::degreesNamed("--pitch", *a.pitch);
+    return options;
+}
+
 int run(int argc, char** argv) {
     CommandLine line;
     try {
@@ -412,6 +490,9 @@ int run(int argc, char** argv) {
     }
     if (&command == &line.texture) {
         return qm318::cli::runTexture(textureOptions(a), std::cout, std::cerr);
+    }
+    if (&command == &line.model) {
+        return qm318::cli::runModel(modelOptions(a), std::cout, std::cerr);
     }
     const bool searchGiven = line.exportCommand.app->get_option("--search")->count() > 0;
     return qm318::cli::runExport(exportOptions(a, searchGiven), std::cout, std::cerr);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <utility>
 
 namespace qm318::cli {
@@ -47,8 +50,27 @@ constexpr std::string_view kSortWords =
     "a column's key as the data file writes it (such as WeaponIndex) or its number, 1 to 32, "
     "then :desc to sort the other way";
 
+constexpr std::string_view kTextureWords =
+    "SLOT=FILE, a texture slot (0 to 31), = and a DTX file, such as 2=PV-AK47.dtx";
+constexpr std::string_view kSizeWords = "the picture's width and height in pixels, such as 800x600";
+constexpr std::string_view kDegreesWords = "a number of degrees, such as 30 or -12.5";
+
 std::string prefix(std::string_view command) {
     return "qm318 " + std::string(command) + ": ";
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Digits only, from 1 (or 0) to `most`.
+std::optional<std::uint32_t> wholeNumber(std::string_view text, std::uint32_t least,
+                                         std::uint32_t most) {
+    if (!allDigits(text) || text.size() > 9) return std::nullopt;
+    const std::uint32_t value = std::uint32_t(std::stoul(std::string(text)));
+    if (value < least || value > most) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -102,6 +124,37 @@ unsigned mipmapNamed(std::string_view command, const std::string& text) {
                      ": give the mipmap's number, 0 for the largest, 1 for the next, and so on");
 }
 
+std::pair<std::uint32_t, std::string> textureSlotNamed(const std::string& text) {
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos && equals + 1 < text.size()) {
+        if (const auto slot = wholeNumber(std::string_view(text).substr(0, equals), 0, 31)) {
+            return {*slot, text.substr(equals + 1)};
+        }
+    }
+    throw UsageError(prefix("model") + "--texture " + text + ": give " +
+                     std::string(kTextureWords));
+}
+
+std::pair<std::uint32_t, std::uint32_t> pictureSizeNamed(const std::string& text) {
+    const std::size_t x = text.find_first_of("xX");
+    if (x != std::string::npos) {
+        const auto width = wholeNumber(std::string_view(text).substr(0, x), 1, kMaxPictureSide);
+        const auto height = wholeNumber(std::string_view(text).substr(x + 1), 1, kMaxPictureSide);
+        if (width && height) return {*width, *height};
+    }
+    throw UsageError(prefix("model") + "--size " + text + ": give " + std::string(kSizeWords) +
+                     ", each 1 to " + std::to_string(kMaxPictureSide));
+}
+
+float degreesNamed(std::string_view option, const std::string& text) {
+    float degrees = 0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, degrees);
+    if (read.ec == std::errc() && read.ptr == end && std::isfinite(degrees)) return degrees;
+    throw UsageError(prefix("model") + std::string(option) + " " + text + ": give " +
+                     std::string(kDegreesWords));
+}
+
 std::string_view valueWordsOf(std::string_view command, std::string_view option) {
     if (option == "--format") return command == "diff" ? kDiffFormatWords : kFormatWords;
     if (option == "--key") return "a key as the data file writes it, such as Damage";
@@ -112,6 +165,11 @@ std::string_view valueWordsOf(std::string_view command, std::string_view option)
     if (option == "--search") return "the text to search for";
     if (option == "--png") return "the PNG file to write";
     if (option == "--mip") return "the mipmap's number, 0 for the largest";
+    if (option == "--obj") return "the OBJ file to write";
+    if (option == "--glb") return "the glTF file to write";
+    if (option == "--texture") return kTextureWords;
+    if (option == "--size") return kSizeWords;
+    if (option == "--yaw" || option == "--pitch") return kDegreesWords;
     return {};
 }
 

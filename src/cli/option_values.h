@@ -2,15 +2,18 @@
 // The values the command line's options take, read with messages that name the bad value and
 // the choices.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "browse/search.h"
 #include "browse/sort_order.h"
 #include "cli/diff_command.h"
 #include "cli/table_output.h"
+#include "render/software_renderer.h"
 
 namespace qm318::cli {
 
@@ -35,6 +38,13 @@ DiffFormat diffFormatNamed(const std::string& text);
 SortKey sortKeyNamed(std::string_view command, const std::string& text);
 // A mipmap number: 0 (the largest) or more, digits only.
 unsigned mipmapNamed(std::string_view command, const std::string& text);
+
+// For model: a texture for a slot, "SLOT=FILE" with SLOT 0 to 31.
+std::pair<std::uint32_t, std::string> textureSlotNamed(const std::string& text);
+// For model: a picture's size, "WxH" (or "WXH"), each side 1 to kMaxPictureSide pixels.
+std::pair<std::uint32_t, std::uint32_t> pictureSizeNamed(const std::string& text);
+// For model: an angle in degrees, a decimal number such as 30 or -12.5, read alike in every locale.
+float degreesNamed(std::string_view option, const std::string& text);
 
 // The words that tell what a command's option takes, for "--format needs a value: ..."; empty for
 // an option that takes none.

@@ -35,8 +35,8 @@ bool isPlainJsonByte(char c) {
     return kPlainJsonBytes[static_cast<unsigned char>(c)];
 }
 
-// A JSON string as a JSON serialiser writes one that may hold any character: quote, backslash
-// and control characters escaped, everything else as it is.
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view utf8) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
@@ -63,6 +63,8 @@ void appendJsonString(std::string& out, std::string_view utf8) {
     }
     out += '"';
 }
+
+namespace {
 
 void appendTsvField(std::string& out, std::string_view cell) {
     for (const char c : cell) {

@@ -21,6 +21,10 @@ void writeRows(std::ostream& out, const WeaponTable& table, std::span<const std:
 std::string titleLine(RowFormat format);
 void appendRows(std::string& out, std::span<const CellViews> rows, RowFormat format);
 
+// A JSON string as a JSON serialiser writes one that may hold any character: quote, backslash
+// and control characters escaped, everything else as it is.
+void appendJsonString(std::string& out, std::string_view utf8);
+
 // Rows of UTF-8 fields that are not the table's, in the same formats: JSON lines of arrays, or a
 // line of titles and then the rows for TSV and CSV. The rows are written in pieces and at the end.
 class FieldRowWriter {

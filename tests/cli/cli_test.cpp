@@ -433,7 +433,7 @@ TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
     const std::vector<Case> cases = {
         {"--help",
          {"Usage: qm318 COMMAND [OPTIONS] [FILE]", "\n  table ", "\n  search ", "\n  show ",
-          "\n  diff ", "\n  export ", "\n  assets ", "\n  texture ",
+          "\n  diff ", "\n  export ", "\n  assets ", "\n  texture ", "\n  model ",
           "QM318.LTA in the current folder", "Examples:"}},
         {"table --help",
          {"Usage: qm318 table [--all-rows] [--sort COLUMN[:desc]] [--format jsonl|tsv|csv] "
@@ -465,6 +465,11 @@ TEST(Cli, HelpReadsAsAPersonWouldWriteIt) {
           "\n  --missing ", "\n  --rez DIR ", "found or missing", "Examples:"}},
         {"texture --help",
          {"Usage: qm318 texture FILE.dtx --png OUT.png [--mip N]", "\n  --mip N ", "Example:"}},
+        {"model --help",
+         {"Usage: qm318 model FILE.ltb [--info] [--obj OUT.obj] [--glb OUT.glb] [--png OUT.png]",
+          "\n  --info ", "\n  --obj OUT.obj ", "\n  --glb OUT.glb ", "\n  --png OUT.png ",
+          "\n  --texture SLOT=FILE.dtx ", "\n  --size WxH ", "\n  --yaw DEG ", "\n  --pitch DEG ",
+          "not mirrored", "Exit status: 0", "Examples:"}},
     };
     for (const Case& c : cases) {
         const CliRun run = runCli(dir, c.arguments);
@@ -535,8 +540,9 @@ TEST(Cli, EachMistakeIsToldWithTheBadValueAndTheChoices) {
         {"texture a.dtx --png a.png --mip x", {"--mip x", "0 for the largest"}},
         {"texture a.dtx --png a.png --frobnicate", {"--frobnicate", "--png, --mip and --help"}},
         {"frobnicate",
-         {"frobnicate is not a command", "table, search, show, diff, export, assets and texture"}},
-        {"", {"no command", "table, search, show, diff, export, assets and texture"}},
+         {"frobnicate is not a command",
+          "table, search, show, diff, export, assets, texture and model"}},
+        {"", {"no command", "table, search, show, diff, export, assets, texture and model"}},
     };
     for (const Case& c : cases) {
         const CliRun run = runCli(dir, c.arguments);

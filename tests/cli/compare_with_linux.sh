@@ -101,7 +101,7 @@ compare diff empty.lta QM318.LTA
 compare diff QM318.LTA binary.lta
 compare diff missing.lta QM318.LTA
 compare diff QM318.LTA update.lta --format csv
-for command in "" table search show diff export; do
+for command in "" table search show diff export assets texture model; do
     compare $command --help
 done
 
@@ -151,6 +151,52 @@ while IFS= read -r -d '' texture; do
     [[ $textures -lt 8 ]] || break
 done < <(find REZ -iname '*.dtx' -print0 | sort -z)
 compare_png QM318.LTA 0
+
+# Models: what they hold (--info), their OBJ files with the MTL and PNG textures beside them,
+# glTF files, and pictures, compared byte for byte. The sample's models include packed ones, and
+# files cut short or with a triangle past the vertices, whose errors must match too.
+compare_model() { # an LTB file, then the options; each program writes into a folder of its own
+    checks=$((checks + 1))
+    local model=$1
+    shift
+    rm -rf model-linux model-windows
+    mkdir model-linux model-windows
+    (cd model-linux && "$linux_cli" model "../$model" "$@") >linux.out 2>linux.err
+    local linux_status=$?
+    (cd model-windows && wine "$windows_cli" model "../$model" "$@") >windows.out 2>windows.err
+    local windows_status=$?
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s linux.out windows.out ||
+        ! cmp -s linux.err windows.err; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 model $model $*: exit status $linux_status on Linux," \
+            "$windows_status on Windows"
+        diff linux.out windows.out | head -4
+        diff linux.err windows.err | head -4
+    elif ! diff -r model-linux model-windows >/dev/null; then
+        failures=$((failures + 1))
+        echo "DIFFERENT: qm318 model $model $*: the files written differ"
+        diff -rq model-linux model-windows | head -10
+    fi
+}
+some_texture=../$(find REZ -iname '*.dtx' -print0 | sort -z | head -z -n 1 | tr -d '\0')
+# Eight models the Linux program reads, and three it refuses.
+read_models=0
+refused_models=0
+while IFS= read -r -d '' model; do
+    if "$linux_cli" model "$model" --info >/dev/null 2>&1; then
+        [[ $read_models -lt 8 ]] || continue
+        read_models=$((read_models + 1))
+    else
+        [[ $refused_models -lt 3 ]] || continue
+        refused_models=$((refused_models + 1))
+    fi
+    compare_model "$model" --info --obj model.obj --glb model.glb --texture "0=$some_texture" \
+        --texture "2=$some_texture"
+    compare_model "$model" --png model.png --size 160x120 --yaw 30 --pitch 15 \
+        --texture "2=$some_texture"
+done < <(find REZ -iname '*.ltb' -print0 | sort -z)
+compare_model QM318.LTA --info
+compare_model missing.ltb --obj model.obj
 
 echo "$((checks - failures)) passed, $failures failed"
 [[ $failures -eq 0 ]]

@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
                    "Also write into this folder small LTB models of every kind the model reader "
                    "knows (rigid, skeletal, vertex-animated, null, several LODs, other vertex "
                    "streams, packed), for fuzz seeds");
+    std::string largeModel;
+    app.add_option("--large-model", largeModel,
+                   "Also write into this file a packed LTB model about as large as the game's "
+                   "largest (16 MiB unpacked), for benchmarks");
     app.add_option("OUTPUT", output, "The file to write")->required();
 
     try {
@@ -72,6 +76,10 @@ int main(int argc, char** argv) {
     if (!updated.empty() &&
         !writeFile(updated, qm318::generateSampleUpdate(bytes, options).bytes)) {
         std::cerr << "qm318-sample: cannot write " << updated << '\n';
+        return kExitWriteFailed;
+    }
+    if (!largeModel.empty() && !writeFile(largeModel, qm318::largeSampleModel())) {
+        std::cerr << "qm318-sample: cannot write " << largeModel << '\n';
         return kExitWriteFailed;
     }
     if (!modelSeeds.empty()) {

@@ -331,4 +331,19 @@ std::vector<std::pair<std::string, std::string>> sampleSeedModels() {
     return seeds;
 }
 
+std::string largeSampleModel() {
+    sample::LtbModelSpec spec;
+    for (int part = 0; part < 8; ++part) {
+        sample::LtbPieceSpec piece;
+        piece.name = "part" + std::to_string(part);
+        sample::LtbLod lod;
+        lod.textures = {part % 4};
+        lod.mesh = sample::cylinderMesh({0, float(part) * 3, 0}, 1 + float(part) * 0.1f, 30,
+                                        sample::Axis::Z, 15000);
+        piece.lods.push_back(std::move(lod));
+        spec.pieces.push_back(std::move(piece));
+    }
+    return sample::packLzmaAlone(sample::writeLtb(spec));
+}
+
 }  // namespace qm318

@@ -40,4 +40,8 @@ std::string sampleModelBytes(std::uint64_t pathHash, std::string_view key);
 // kind.
 std::vector<std::pair<std::string, std::string>> sampleSeedModels();
 
+// A model as large as the game's largest (about 16 MiB unpacked: eight pieces near the vertex limit,
+// each a finely divided cylinder), packed as the game packs models, for benchmarks.
+std::string largeSampleModel();
+
 }  // namespace qm318

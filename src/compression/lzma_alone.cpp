@@ -57,8 +57,11 @@ bool looksLzmaAlone(std::string_view bytes) {
     return dictionary == lowestBit || dictionary == lowestBit * 3;
 }
 
-std::optional<std::string> unpackLzmaAlone(std::string_view bytes, std::string& error,
-                                           std::uint64_t maxUnpackedBytes) {
+namespace {
+
+// The header checked, or nothing with the reason in error.
+std::optional<LzmaAloneHeader> checkedHeader(std::string_view bytes, std::string& error,
+                                             std::uint64_t maxUnpackedBytes) {
     const std::optional<LzmaAloneHeader> header = peekLzmaAloneHeader(bytes);
     if (!header) {
         error = "not an LZMA stream: " + std::to_string(bytes.size()) +
@@ -67,66 +70,93 @@ std::optional<std::string> unpackLzmaAlone(std::string_view bytes, std::string& 
     }
     error = checkHeader(*header, maxUnpackedBytes);
     if (!error.empty()) return std::nullopt;
-
-    // The raw LZMA1 decoder takes the header's settings and decodes exactly the declared size,
-    // accepting an end marker there or none.
-    lzma_options_lzma options{};
-    if (lzma_lzma_preset(&options, 0)) {
-        error = "liblzma has no LZMA1 decoder";
-        return std::nullopt;
-    }
-    const unsigned lc = header->properties % 9;
-    const unsigned lp = header->properties / 9 % 5;
-    const unsigned pb = header->properties / 45;
-    options.lc = lc;
-    options.lp = lp;
-    options.pb = pb;
-    options.dict_size = std::max<std::uint32_t>(header->dictionarySize, LZMA_DICT_SIZE_MIN);
-    if (lc + lp > LZMA_LCLP_MAX) {
+    if (header->properties % 9 + header->properties / 9 % 5 > LZMA_LCLP_MAX) {
         error = "not an LZMA stream: its properties byte " + std::to_string(header->properties) +
                 " names lc + lp above 4";
         return std::nullopt;
     }
-    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    return header;
+}
+
+// Decodes the stream after the header into `out`, exactly header.unpackedSize bytes.
+bool decodeInto(const LzmaAloneHeader& header, std::string_view bytes, char* out,
+                std::string& error) {
+    // The raw LZMA1 decoder takes the header's settings and decodes exactly the declared size,
+    // accepting an end marker there or none. No match reaches further back than the output's
+    // start, so a dictionary larger than the output is never needed (a small texture does not
+    // take the 16 MiB the game's headers name).
+    lzma_options_lzma options{};
+    if (lzma_lzma_preset(&options, 0)) {
+        error = "liblzma has no LZMA1 decoder";
+        return false;
+    }
+    options.lc = header.properties % 9;
+    options.lp = header.properties / 9 % 5;
+    options.pb = header.properties / 45;
+    const std::uint64_t needed = std::max<std::uint64_t>(header.unpackedSize, LZMA_DICT_SIZE_MIN);
+    options.dict_size =
+        std::uint32_t(std::clamp<std::uint64_t>(header.dictionarySize, LZMA_DICT_SIZE_MIN, needed));
     options.ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
-    options.ext_size_low = std::uint32_t(header->unpackedSize);
-    options.ext_size_high = std::uint32_t(header->unpackedSize >> 32);
+    options.ext_size_low = std::uint32_t(header.unpackedSize);
+    options.ext_size_high = std::uint32_t(header.unpackedSize >> 32);
+    const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
 
     lzma_stream stream = LZMA_STREAM_INIT;
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
         error = "liblzma cannot decode an LZMA stream with these settings";
-        return std::nullopt;
+        return false;
     }
-    std::string unpacked(std::size_t(header->unpackedSize), '\0');
     stream.next_in = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kLzmaAloneHeaderBytes;
     stream.avail_in = bytes.size() - kLzmaAloneHeaderBytes;
-    stream.next_out = reinterpret_cast<std::uint8_t*>(unpacked.data());
-    stream.avail_out = unpacked.size();
+    stream.next_out = reinterpret_cast<std::uint8_t*>(out);
+    stream.avail_out = std::size_t(header.unpackedSize);
     const lzma_ret ret = lzma_code(&stream, LZMA_FINISH);
     const std::uint64_t produced = stream.total_out;
     lzma_end(&stream);
 
     // Once the declared size is out, whatever follows it (an end marker or not) is not read.
-    if (produced == header->unpackedSize && ret != LZMA_MEM_ERROR) return unpacked;
+    if (produced == header.unpackedSize && ret != LZMA_MEM_ERROR) return true;
     if (ret == LZMA_OK || ret == LZMA_BUF_ERROR || ret == LZMA_STREAM_END) {
         error = "the LZMA stream is truncated: it unpacks to " + std::to_string(produced) +
-                " of the " + std::to_string(header->unpackedSize) + " bytes it declares";
+                " of the " + std::to_string(header.unpackedSize) + " bytes it declares";
     } else if (ret == LZMA_MEM_ERROR) {
         error = "there is not enough memory to unpack the LZMA stream";
     } else {
         error = "the LZMA stream is damaged after " + std::to_string(produced) + " unpacked bytes";
     }
-    return std::nullopt;
+    return false;
+}
+
+}  // namespace
+
+std::optional<std::string> unpackLzmaAlone(std::string_view bytes, std::string& error,
+                                           std::uint64_t maxUnpackedBytes) {
+    const std::optional<LzmaAloneHeader> header = checkedHeader(bytes, error, maxUnpackedBytes);
+    if (!header) return std::nullopt;
+    std::string unpacked(std::size_t(header->unpackedSize), '\0');
+    if (!decodeInto(*header, bytes, unpacked.data(), error)) return std::nullopt;
+    return unpacked;
+}
+
+bool unpackLzmaAloneInto(std::string_view bytes, TextBuffer& unpacked, std::string& error,
+                         std::uint64_t maxUnpackedBytes) {
+    const std::optional<LzmaAloneHeader> header = checkedHeader(bytes, error, maxUnpackedBytes);
+    if (!header) return false;
+    try {
+        unpacked.resize(std::size_t(header->unpackedSize));
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory to unpack the LZMA stream";
+        return false;
+    }
+    return decodeInto(*header, bytes, unpacked.data(), error);
 }
 
 std::optional<std::string_view> plainBytesOf(std::string_view bytes, bool looksPlain,
-                                             std::string& unpacked, std::string& error,
+                                             TextBuffer& unpacked, std::string& error,
                                              std::uint64_t maxUnpackedBytes) {
     if (looksPlain) return bytes;
-    std::optional<std::string> result = unpackLzmaAlone(bytes, error, maxUnpackedBytes);
-    if (!result) return std::nullopt;
-    unpacked = std::move(*result);
-    return std::string_view(unpacked);
+    if (!unpackLzmaAloneInto(bytes, unpacked, error, maxUnpackedBytes)) return std::nullopt;
+    return unpacked.view();
 }
 
 }  // namespace qm318

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text_buffer.h"
+
 namespace qm318 {
 
 inline constexpr std::size_t kLzmaAloneHeaderBytes = 13;
@@ -38,12 +40,17 @@ bool looksLzmaAlone(std::string_view bytes);
 std::optional<std::string> unpackLzmaAlone(std::string_view bytes, std::string& error,
                                            std::uint64_t maxUnpackedBytes = kMaxUnpackedBytes);
 
+// The same into a buffer whose memory is taken for large texts (huge pages where the system has
+// them, no bytes set twice); false with the reason in error.
+bool unpackLzmaAloneInto(std::string_view bytes, TextBuffer& unpacked, std::string& error,
+                         std::uint64_t maxUnpackedBytes = kMaxUnpackedBytes);
+
 // A file of the game as it is stored: plain, or packed whole as an LZMA alone stream. When the
 // file does not look plain (the caller's test of its first bytes), it is unpacked into `unpacked`
 // and the result views that; a plain file's bytes are handed back as they are. Nothing, with the
 // reason in error, when a packed file cannot be unpacked.
 std::optional<std::string_view> plainBytesOf(std::string_view bytes, bool looksPlain,
-                                             std::string& unpacked, std::string& error,
+                                             TextBuffer& unpacked, std::string& error,
                                              std::uint64_t maxUnpackedBytes = kMaxUnpackedBytes);
 
 }  // namespace qm318

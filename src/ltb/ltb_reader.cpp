@@ -444,7 +444,7 @@ LtbReadResult readLtb(std::string_view bytes, const LtbLimits& limits) {
             "header (its first bytes are " +
             hexByte(bytes[0]) + " " + hexByte(bytes[1]) + ")");
     }
-    std::string unpacked;
+    TextBuffer unpacked;
     std::string error;
     const std::optional<std::string_view> plain =
         plainBytesOf(bytes, !packed, unpacked, error, limits.unpackedBytes);

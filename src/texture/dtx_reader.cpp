@@ -302,7 +302,7 @@ DtxDecodeResult decodePlainDtx(std::string_view bytes, unsigned level) {
 
 DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
     const bool packed = isPackedDtx(bytes);
-    std::string unpacked;
+    TextBuffer unpacked;
     std::string error;
     const std::optional<std::string_view> plain =
         plainBytesOf(bytes, !packed, unpacked, error, kMaxDtxFileBytes);

@@ -3,6 +3,9 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
 
 namespace qm318 {
 namespace {
@@ -59,6 +62,43 @@ bool looksLzmaAlone(std::string_view bytes) {
 
 namespace {
 
+// liblzma's large blocks (the dictionary, as large as 16 MiB in the game's files) come from memory
+// taken for large texts, huge pages where the system has them: on this kind of machine every
+// 4 KiB page touched for the first time costs a trap, which made the dictionary alone cost as
+// much as the decoding. Small blocks come from malloc.
+constexpr std::size_t kLargeBlockBytes = std::size_t(1) << 20;
+
+struct LargeBlocks {
+    std::vector<TextBuffer> blocks;
+};
+
+void* allocateBlock(void* opaque, std::size_t count, std::size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    const std::size_t bytes = count * size;
+    if (bytes < kLargeBlockBytes) return std::malloc(bytes);
+    auto& large = *static_cast<LargeBlocks*>(opaque);
+    try {
+        TextBuffer block;
+        block.resize(bytes);
+        large.blocks.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return large.blocks.back().data();
+}
+
+void freeBlock(void* opaque, void* pointer) {
+    if (pointer == nullptr) return;
+    auto& large = *static_cast<LargeBlocks*>(opaque);
+    for (auto it = large.blocks.begin(); it != large.blocks.end(); ++it) {
+        if (it->data() == pointer) {
+            large.blocks.erase(it);
+            return;
+        }
+    }
+    std::free(pointer);
+}
+
 // The header checked, or nothing with the reason in error.
 std::optional<LzmaAloneHeader> checkedHeader(std::string_view bytes, std::string& error,
                                              std::uint64_t maxUnpackedBytes) {
@@ -101,7 +141,10 @@ bool decodeInto(const LzmaAloneHeader& header, std::string_view bytes, char* out
     options.ext_size_high = std::uint32_t(header.unpackedSize >> 32);
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
 
+    LargeBlocks large;
+    const lzma_allocator allocator{allocateBlock, freeBlock, &large};
     lzma_stream stream = LZMA_STREAM_INIT;
+    stream.allocator = &allocator;
     if (lzma_raw_decoder(&stream, filters) != LZMA_OK) {
         error = "liblzma cannot decode an LZMA stream with these settings";
         return false;

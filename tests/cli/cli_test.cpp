@@ -11,6 +11,7 @@
 
 #include "loader/weapon_table_loader.h"
 #include "sample_data.h"
+#include "sample_lzma.h"
 #include "support/cli_run.h"
 #include "support/temp_dir.h"
 #include "text/encoding.h"
@@ -345,6 +346,13 @@ TEST(Cli, TextureWritesAMipmapAsPngAndSaysWhatItIs) {
     const CliRun smallest = runCli(dir, "texture gun.dtx --png small.png --mip 3");
     EXPECT_EQ(smallest.out, "1 1 DXT5\n");
     EXPECT_EQ(runCli(dir, "texture gun.dtx --png m2.png --mip 2").out, "2 1 DXT5\n");
+
+    // A texture the game stores LZMA-compressed gives its plain twin's picture.
+    dir.write("packed.dtx", sample::packLzmaAlone(readBytes(dir.path() / "gun.dtx")));
+    const CliRun packed = runCli(dir, "texture packed.dtx --png packed.png");
+    EXPECT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(packed.out, "8 4 DXT5\n");
+    EXPECT_EQ(readBytes(dir.path() / "packed.png"), readBytes(dir.path() / "top.png"));
 
     struct Bad {
         const char* arguments;

@@ -9,6 +9,10 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTextLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace qm318 {
 namespace {
@@ -65,6 +69,30 @@ bool captionFits(const QWidget& widget, const QFont& font) {
     return true;
 }
 
+constexpr int kLegibleFontPixels = 9;
+constexpr int kSmallestFontPixels = 7;
+const QString kCloserCheckMarks = QStringLiteral("QCheckBox { spacing: 2px; }");
+
+// Below the designed width the gaps between controls shrink with them, but the marks of the check
+// boxes do not: a check box or label takes the gap up to the next control on its right (less two
+// pixels), so that its caption has the room it had at the designed size.
+void widenCaptionsIntoGaps(const std::vector<QWidget*>& controls) {
+    for (QWidget* control : controls) {
+        if (!qobject_cast<QCheckBox*>(control) && !qobject_cast<QLabel*>(control)) continue;
+        const QRect own = control->geometry();
+        int right = -1;
+        for (const QWidget* other : controls) {
+            const QRect next = other->geometry();
+            if (other == control || next.left() <= own.left() || next.top() > own.bottom() ||
+                next.bottom() < own.top()) {
+                continue;
+            }
+            if (right < 0 || next.left() < right) right = next.left();
+        }
+        if (right > own.right() + 3) control->resize(right - 2 - own.left(), own.height());
+    }
+}
+
 }  // namespace
 
 bool captionsFit(const std::vector<QWidget*>& controls, const QFont& font) {
@@ -72,6 +100,37 @@ bool captionsFit(const std::vector<QWidget*>& controls, const QFont& font) {
         if (control->isVisibleTo(control->window()) && !captionFits(*control, font)) return false;
     }
     return true;
+}
+
+int scaledFontPixels(int designedPixels, QSize client, QSize designedClient) {
+    const double scale = std::min({1.0, double(client.width()) / designedClient.width(),
+                                   double(client.height()) / designedClient.height()});
+    return std::max(kLegibleFontPixels, int(std::floor(designedPixels * scale)));
+}
+
+void fitCaptionsToWindow(QWidget& window, const std::vector<QWidget*>& controls, int designedPixels,
+                         QSize client, QSize designedClient) {
+    const bool narrower = client.width() < designedClient.width();
+    const QString checkMarks = narrower ? kCloserCheckMarks : QString();
+    for (QWidget* control : controls) {
+        if (qobject_cast<QCheckBox*>(control) && control->styleSheet() != checkMarks)
+            control->setStyleSheet(checkMarks);
+    }
+    if (narrower) widenCaptionsIntoGaps(controls);
+
+    // The check boxes' marks do not shrink with the window, so their captions may need a little
+    // less than the controls' scale.
+    int pixels = scaledFontPixels(designedPixels, client, designedClient);
+    QFont candidate = window.font();
+    candidate.setPixelSize(pixels);
+    while (pixels > kSmallestFontPixels && !captionsFit(controls, candidate))
+        candidate.setPixelSize(--pixels);
+    if (window.font().pixelSize() != pixels) window.setFont(candidate);
+    // A check box with a style sheet of its own no longer follows the window's font.
+    for (QWidget* control : controls) {
+        if (qobject_cast<QCheckBox*>(control) && control->font().pixelSize() != pixels)
+            control->setFont(candidate);
+    }
 }
 
 }  // namespace qm318

@@ -43,10 +43,8 @@ namespace {
 // The designed window: outer size 1640 x 839 on Windows, whose frame takes 8 pixels left, right
 // and below and 31 above, around a client area of 1624 x 800.
 constexpr int kClientWidth = 1624;
-// The window's fonts shrink with a window smaller than the designed one, to 9 pixels as a rule.
-constexpr int kLegibleFontPixels = 9;
-constexpr int kSmallestFontPixels = 7;
 constexpr int kClientHeight = 800;
+constexpr QSize kDesignedClient(kClientWidth, kClientHeight);
 constexpr int kWindowLeft = 50;
 constexpr int kWindowTop = 50;
 constexpr WindowFrame kDesignedFrame{8, 31, 8, 8};
@@ -366,61 +364,10 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     applyLayout();
 }
 
-namespace {
-
-// The font's pixel size for a window of that client size: the designed size at the designed
-// window size and above; below it, shrunk with the controls (their narrower way), never below 9
-// pixels.
-int scaledFontPixels(int designedPixels, QSize client) {
-    const double scale = std::min(
-        {1.0, double(client.width()) / kClientWidth, double(client.height()) / kClientHeight});
-    return std::max(kLegibleFontPixels, int(std::floor(designedPixels * scale)));
-}
-
-}  // namespace
-
-// Below the designed width the gaps between controls shrink with them, but the marks of the check
-// boxes do not: a check box or label takes the gap up to the next control on its right (less two
-// pixels), so that its caption has the room it had at the designed size.
-void widenCaptionsIntoGaps(const std::vector<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        if (!qobject_cast<QCheckBox*>(control) && !qobject_cast<QLabel*>(control)) continue;
-        const QRect own = control->geometry();
-        int right = -1;
-        for (const QWidget* other : controls) {
-            const QRect next = other->geometry();
-            if (other == control || next.left() <= own.left() || next.top() > own.bottom() ||
-                next.bottom() < own.top()) {
-                continue;
-            }
-            if (right < 0 || next.left() < right) right = next.left();
-        }
-        if (right > own.right() + 3) control->resize(right - 2 - own.left(), own.height());
-    }
-}
-
-// The window's font at `pixels`, or smaller where a caption would not be whole at that size:
-// the check boxes' marks do not shrink with the window, so their captions need a little more than
-// the controls' scale. Never below 7 pixels, which only a window far smaller than the designed
-// one needs.
-void MainWindow::fitFontToControls(int pixels) {
-    QFont windowFont = font();
-    QFont candidate = windowFont;
-    candidate.setPixelSize(pixels);
-    while (pixels > kSmallestFontPixels && !captionsFit(placedControls_, candidate))
-        candidate.setPixelSize(--pixels);
-    if (windowFont.pixelSize() != pixels) setFont(candidate);
-    // A check box with a style sheet of its own no longer follows the window's font.
-    for (QWidget* control : placedControls_) {
-        if (qobject_cast<QCheckBox*>(control) && control->font().pixelSize() != pixels)
-            control->setFont(candidate);
-    }
-}
-
 void MainWindow::applyLayout() {
     const QSize client = size();
     QFont recordFont = recordBox_ ? recordBox_->font() : QFont();
-    if (const int pixels = scaledFontPixels(14, client);
+    if (const int pixels = scaledFontPixels(14, client, kDesignedClient);
         recordBox_ && recordFont.pixelSize() != pixels) {
         recordFont.setPixelSize(pixels);
         recordBox_->setFont(recordFont);
@@ -434,16 +381,7 @@ void MainWindow::applyLayout() {
         }
         control->lower();  // so the first registered control ends on top
     }
-    const bool narrower = client.width() < kClientWidth;
-    for (QWidget* control : placedControls_) {
-        // Less room between a check box's mark and its caption, which does not shrink by itself.
-        if (qobject_cast<QCheckBox*>(control)) {
-            control->setStyleSheet(narrower ? QStringLiteral("QCheckBox { spacing: 2px; }")
-                                            : QString());
-        }
-    }
-    if (narrower) widenCaptionsIntoGaps(placedControls_);
-    fitFontToControls(scaledFontPixels(12, client));
+    fitCaptionsToWindow(*this, placedControls_, 12, client, kDesignedClient);
 }
 
 void MainWindow::showMessage(const QString& message, const QString& caption, bool ownedByWindow) {

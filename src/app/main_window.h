@@ -75,7 +75,6 @@ private:
     void setTabOrderAsRead();
     QTableView* createTable(const char* name, int tag, WeaponTableModel* model);
     void place(QWidget* widget, const char* name, int left, int top, int width, int height);
-    void fitFontToControls(int pixels);
     void applyLayout();
     void showMessage(const QString& text, const QString& caption, bool ownedByWindow);
 

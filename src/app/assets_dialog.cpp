@@ -30,9 +30,9 @@
 #include "app/model_render_worker.h"
 #include "app/reason_texts.h"
 #include "assets/model_textures.h"
-#include "rez/weapon_sources.h"
 #include "platform/file_read.h"
 #include "platform/file_system.h"
+#include "rez/weapon_sources.h"
 #include "texture/dtx_reader.h"
 
 namespace qm318 {
@@ -67,17 +67,6 @@ QImage toQImage(const RgbaImage& image) {
     return picture;
 }
 
-// The largest mipmap whose sides are both at most `side`, but never past the last one.
-unsigned levelAtMost(const DtxHeader& header, std::uint32_t side) {
-    unsigned level = 0;
-    while (level + 1 < header.mipmapCount) {
-        const MipmapSize size = mipmapSize(header, level);
-        if (std::max(size.width, size.height) <= side) break;
-        ++level;
-    }
-    return level;
-}
-
 // The smallest mipmap still at least `side` on its longer side.
 unsigned levelAtLeast(const DtxHeader& header, std::uint32_t side) {
     unsigned level = 0;
@@ -106,10 +95,10 @@ Decoded decodeTexture(const std::filesystem::path& file, Pick pick) {
         decoded.error = QStringLiteral("无法读取：") + fromUtf8(error.message());
         return decoded;
     }
-    std::string headerError;
-    const std::optional<DtxHeader> header = readDtxHeader(*bytes, headerError);
-    decoded.level = header ? pick(*header) : 0;
-    const DtxDecodeResult result = decodeDtx(*bytes, decoded.level);
+    const DtxDecodeResult result = decodeDtx(*bytes, [&](const DtxHeader& header) {
+        decoded.level = pick(header);
+        return decoded.level;
+    });
     decoded.header = result.header;
     if (!result.image) {
         decoded.error = dtxProblemText(result.problem);
@@ -194,9 +183,9 @@ private:
                     return levelAtLeast(h, kThumbnailSide);
                 });
                 if (!decoded.picture.isNull()) {
-                    thumbnail = onCheckerboard(decoded.picture.scaled(kThumbnailSide, kThumbnailSide,
-                                                                      Qt::KeepAspectRatio,
-                                                                      Qt::SmoothTransformation));
+                    thumbnail = onCheckerboard(
+                        decoded.picture.scaled(kThumbnailSide, kThumbnailSide, Qt::KeepAspectRatio,
+                                               Qt::SmoothTransformation));
                 }
             }
             tasks_->post([dialog = dialog_, row = row, thumbnail = std::move(thumbnail),
@@ -219,7 +208,7 @@ private:
             lock.unlock();
 
             Decoded decoded = decodeTexture(
-                file, [](const DtxHeader& h) { return levelAtMost(h, kPreviewSide); });
+                file, [](const DtxHeader& h) { return largestMipmapAtMost(h, kPreviewSide); });
             QString description = decoded.error;
             if (decoded.header && !decoded.picture.isNull()) {
                 description = dtxDescription(*decoded.header, decoded.level,
@@ -359,18 +348,19 @@ void AssetsDialog::showStatuses(std::vector<AssetStatus> statuses) {
     rows_.clear();
     std::size_t found = 0;
     for (AssetStatus& status : statuses) {
-        const bool thumbnail = status.found && (isTexturePath(status.file.path) ||
-                                                isModelPath(status.file.path));
+        const bool thumbnail =
+            status.found && (isTexturePath(status.file.path) || isModelPath(status.file.path));
         found += status.found ? 1 : 0;
         rows_.push_back({std::move(status.file), std::move(status.found), true, thumbnail});
     }
     statusesShown_ = true;
     fillTable();
     fitColumnsToContents();
-    previewCaption_->setText(QStringLiteral("%1 个文件：找到 %2，缺失 %3。点击贴图查看大图，点击模型查看 3D 模型")
-                                 .arg(rows_.size())
-                                 .arg(found)
-                                 .arg(rows_.size() - found));
+    previewCaption_->setText(
+        QStringLiteral("%1 个文件：找到 %2，缺失 %3。点击贴图查看大图，点击模型查看 3D 模型")
+            .arg(rows_.size())
+            .arg(found)
+            .arg(rows_.size() - found));
     emit statusesArrived();
 }
 

@@ -28,18 +28,8 @@ struct Texture {
 
 // The texture's largest mipmap no wider or higher than `side`.
 Texture loadTexture(const std::filesystem::path& file, std::uint32_t side) {
-    DtxDecodeResult result = loadDtxFile(file, 0);
-    if (result.header && result.image &&
-        std::max(result.image->width, result.image->height) > side) {
-        unsigned level = 0;
-        while (level + 1 < result.header->mipmapCount &&
-               std::max(mipmapSize(*result.header, level).width,
-                        mipmapSize(*result.header, level).height) > side) {
-            ++level;
-        }
-        DtxDecodeResult smaller = loadDtxFile(file, level);
-        if (smaller.image) result = std::move(smaller);
-    }
+    DtxDecodeResult result =
+        loadDtxFile(file, [side](const DtxHeader& h) { return largestMipmapAtMost(h, side); });
     return {std::move(result.image), std::move(result.problem)};
 }
 

@@ -129,6 +129,16 @@ std::string describeDtxProblem(const DtxProblem& p) {
     return {};
 }
 
+unsigned largestMipmapAtMost(const DtxHeader& header, std::uint32_t side) {
+    unsigned level = 0;
+    while (level + 1 < header.mipmapCount) {
+        const MipmapSize size = mipmapSize(header, level);
+        if (std::max(size.width, size.height) <= side) break;
+        ++level;
+    }
+    return level;
+}
+
 unsigned mipmapLimit(std::uint32_t width, std::uint32_t height) {
     return unsigned(std::bit_width(std::max({width, height, 1u})));
 }
@@ -301,18 +311,28 @@ DtxDecodeResult decodePlainDtx(std::string_view bytes, unsigned level) {
 }  // namespace
 
 DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level) {
+    return decodeDtx(bytes, [level](const DtxHeader&) { return level; });
+}
+
+DtxDecodeResult decodeDtx(std::string_view bytes, const LevelChoice& chooseLevel) {
     const bool packed = isPackedDtx(bytes);
     TextBuffer unpacked;
     std::string error;
     const std::optional<std::string_view> plain =
         plainBytesOf(bytes, !packed, unpacked, error, kMaxDtxFileBytes);
     if (!plain) return failure(problemOf(Kind::PackedUnreadable, {}, std::move(error)));
-    DtxDecodeResult result = decodePlainDtx(*plain, level);
+    DtxProblem problem;
+    const std::optional<DtxHeader> header = readHeader(*plain, problem);
+    DtxDecodeResult result = decodePlainDtx(*plain, header ? chooseLevel(*header) : 0);
     result.compressed = packed;
     return result;
 }
 
 DtxDecodeResult loadDtxFile(const std::filesystem::path& file, unsigned level) {
+    return loadDtxFile(file, [level](const DtxHeader&) { return level; });
+}
+
+DtxDecodeResult loadDtxFile(const std::filesystem::path& file, const LevelChoice& chooseLevel) {
     std::error_code error;
     const std::optional<std::string> bytes = readWholeFile(file, error, kMaxDtxFileBytes);
     if (!bytes) {
@@ -326,7 +346,7 @@ DtxDecodeResult loadDtxFile(const std::filesystem::path& file, unsigned level) {
         }
         return failure(problemOf(Kind::CannotRead, {}, error.message()));
     }
-    return decodeDtx(*bytes, level);
+    return decodeDtx(*bytes, chooseLevel);
 }
 
 }  // namespace qm318

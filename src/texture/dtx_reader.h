@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -124,7 +125,14 @@ struct DtxDecodeResult {
 
 // Decodes mipmap `level` (0 is the largest) of a DTX file's bytes.
 DtxDecodeResult decodeDtx(std::string_view bytes, unsigned level);
+// The same for the level chosen from the texture's header, the file unpacked and read once.
+using LevelChoice = std::function<unsigned(const DtxHeader&)>;
+DtxDecodeResult decodeDtx(std::string_view bytes, const LevelChoice& chooseLevel);
 // The same for a file on disk (a regular file of at most kMaxDtxFileBytes).
 DtxDecodeResult loadDtxFile(const std::filesystem::path& file, unsigned level);
+DtxDecodeResult loadDtxFile(const std::filesystem::path& file, const LevelChoice& chooseLevel);
+
+// The largest mipmap whose sides are both at most `side`, or the smallest there is.
+unsigned largestMipmapAtMost(const DtxHeader& header, std::uint32_t side);
 
 }  // namespace qm318
